@@ -1,0 +1,5 @@
+#include "cpu/z80.h"
+
+namespace orvane {
+void execute_ed() {}
+}  // namespace orvane

@@ -1,0 +1,89 @@
+#include <cstdio>
+
+#include "cpu/z80.h"
+#include "host/printer.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/memory.h"
+#include "video/screen.h"
+
+namespace orvane {
+
+std::atomic<uint8_t> frame_event{EVENT_NONE};
+std::atomic<int32_t> reset_pending{0};
+std::atomic<int32_t> load_pending{0};
+std::atomic<uint8_t> status_low{0};
+
+void frame_tick() {
+    status_low.store(0x17, std::memory_order_relaxed);
+    post_event(EVENT_FRAME);
+}
+
+namespace {
+
+void accept_interrupt(uint16_t address) {
+    push_word(cpu.PC);
+    cpu.PC = address;
+}
+
+void deliver(uint8_t event) {
+    if (event == EVENT_FRAME) {
+        if (!(cpu.int_state & IFF1)) return;
+        cpu.int_state &= static_cast<uint8_t>(~IFF1);
+        uint16_t vector = 0x0038;
+        if (cpu.int_state & IM2_BIT) {
+            uint16_t at = static_cast<uint16_t>(cpu.I * 256 + 255);
+            vector = static_cast<uint16_t>(mem_read(at) | (mem_read(static_cast<uint16_t>(at + 1)) << 8));
+        }
+        accept_interrupt(vector);
+    } else if (event == EVENT_NMI) {
+        cpu.int_state = static_cast<uint8_t>((cpu.int_state & ~(IFF1 | IFF2)) | ((cpu.int_state & IFF1) ? IFF2 : 0));
+        accept_interrupt(0x0066);
+    }
+}
+
+}  // namespace
+
+void z80_run() {
+    for (;;) {
+        frame_event.store(EVENT_NONE, std::memory_order_relaxed);
+        do {
+            z80_step();
+        } while (frame_event.load(std::memory_order_relaxed) == EVENT_NONE);
+        frame_work();
+        uint8_t event = frame_event.load(std::memory_order_acquire);
+        if (event == EVENT_QUIT) return;
+        deliver(event);
+    }
+}
+
+void frame_work() {
+    screen_refresh();
+    if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
+        machine_reset();
+        return;
+    }
+    if (load_pending.exchange(0, std::memory_order_acq_rel)) {
+        std::FILE* f = std::fopen("samfile", "rb");
+        if (!f) {
+            std::printf("Can't open file!\n");
+            std::fflush(stdout);
+            return;
+        }
+        if (load_into_pages(f, 1, 0, -1) != 0) {
+            std::printf("File loading error!\n");
+            std::fflush(stdout);
+        }
+        std::fclose(f);
+    }
+}
+
+void machine_reset() {
+    reset_registers();
+    reset_paging();
+    display_init();
+    biosprint(PRINTER_INIT, 0, 0);
+    for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+}
+
+}  // namespace orvane

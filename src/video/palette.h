@@ -1,0 +1,20 @@
+// The CLUT on the host palette: colours 0-15 are the CLUT entries, 16 the
+// border.
+#pragma once
+
+#include <allegro.h>
+
+#include <cstdint>
+
+namespace orvane {
+
+extern RGB pc_palette[17];
+extern int32_t border_index;
+extern int32_t screen_off;
+
+RGB sam_rgb(uint8_t colour);
+void set_clut_entry(int entry, uint8_t colour);
+void set_border(int entry);
+void set_screen_off(int flag);
+
+}  // namespace orvane

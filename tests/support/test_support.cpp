@@ -1,0 +1,37 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cpu/z80.h"
+#include "sam/memory.h"
+
+namespace orvane::test {
+
+void fresh_machine() {
+    if (alloc_pages(RAM_PAGES) != 0) throw std::runtime_error("page allocation failed");
+    reset_registers();
+    reset_paging();
+    set_lmpr(0x20);  // RAM page 0 in section A, page 1 in B
+    set_hmpr(0x02);  // pages 2 and 3 in C and D
+}
+
+void release_machine() { free_pages(); }
+
+void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) mem_write(address++, b);
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "orvane-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+}  // namespace orvane::test
