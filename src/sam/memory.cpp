@@ -36,7 +36,9 @@ void map_rom(int section, int rom) {
 }
 
 void map_upper_sections() {
-    map_ram(2, hmpr);
+    // The reset stores 0xFF in every register so each first write counts as
+    // a change; the mask keeps that marker from naming a page.
+    map_ram(2, hmpr & 0x1F);
     if (lmpr & 0x40)
         map_rom(3, PAGE_ROM1);
     else
