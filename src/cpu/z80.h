@@ -122,6 +122,41 @@ inline uint16_t add16(uint16_t d, uint16_t s) {
     return r;
 }
 
+// ---- Rotate, shift and bit-test rules (CB and the indexed CB groups) ----
+// Unlike the rules above these return F rather than store it, so the indexed
+// forms can share them without touching a register.
+
+struct Rotated {
+    uint8_t value;
+    uint8_t flags;
+};
+
+// op 0-7: RLC RRC RL RR SLA SRA SLL SRL; carry is the C flag before (0 or 1).
+// F is built afresh: S, Z, parity of the result and the carry out.
+constexpr Rotated rotate8(unsigned op, uint8_t v, unsigned carry) {
+    unsigned r = 0;
+    unsigned out = 0;
+    switch (op & 7) {
+        case 0: r = (v << 1) | (v >> 7); out = v >> 7; break;
+        case 1: r = (v >> 1) | (v << 7); out = v & 1; break;
+        case 2: r = (v << 1) | (carry & 1); out = v >> 7; break;
+        case 3: r = (v >> 1) | ((carry & 1) << 7); out = v & 1; break;
+        case 4: r = v << 1; out = v >> 7; break;
+        case 5: r = (v >> 1) | (v & 0x80); out = v & 1; break;
+        case 6: r = (v << 1) | 1; out = v >> 7; break;
+        case 7: r = v >> 1; out = v & 1; break;
+    }
+    uint8_t result = static_cast<uint8_t>(r);
+    return {result, static_cast<uint8_t>(szp_table[result] | out)};
+}
+
+// Z from the tested bit, H set, N clear; S, P/V, C and bits 5 and 3 kept.
+constexpr uint8_t bit_test8(unsigned bit, uint8_t v, uint8_t f) {
+    return static_cast<uint8_t>((f & 0xBD) | FLAG_H | (((v >> (bit & 7)) & 1) ? 0 : FLAG_Z));
+}
+
+// ---- end of rotate, shift and bit-test rules ----
+
 // Decoders. Each is entered with PC at the byte after its prefix (or, for
 // the indexed bit groups, at the displacement byte) and returns when the
 // instruction is complete.
