@@ -1,10 +1,89 @@
 #include "sam/ports.h"
 
+#include "host/printer.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/memory.h"
+#include "video/palette.h"
+
 namespace orvane {
 
 uint8_t port_mirror[256];
 
-uint8_t port_in(uint8_t, uint8_t) { return 0xFF; }
-void port_out(uint8_t low, uint8_t, uint8_t value) { port_mirror[low] = value; }
+namespace {
+
+constexpr uint8_t PORT_PRINT_DATA = 232;
+constexpr uint8_t PORT_PRINT_CONTROL = 233;
+constexpr uint8_t PORT_CLUT = 248;
+constexpr uint8_t PORT_STATUS = 249;
+constexpr uint8_t PORT_LMPR = 250;
+constexpr uint8_t PORT_HMPR = 251;
+constexpr uint8_t PORT_VMPR = 252;
+constexpr uint8_t PORT_KEYBOARD = 254;
+
+uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
+
+// Rows 0-7 are selected by the zero bits of the high address byte and read
+// together; row 7 starts the combination, so an unselected row 7 contributes
+// all ones within the bits being read.
+uint8_t selected_rows(uint8_t high, uint8_t bits) {
+    uint8_t value = (high & 0x80) ? bits : static_cast<uint8_t>(row(7) & bits);
+    for (int r = 6; r >= 0; --r)
+        if (!(high & (1 << r))) value &= row(r);
+    return value;
+}
+
+}  // namespace
+
+void port_out(uint8_t low, uint8_t high, uint8_t value) {
+    switch (low) {
+        case PORT_PRINT_CONTROL:
+            // The byte is printed on the falling edge of the strobe bit.
+            if ((port_mirror[PORT_PRINT_CONTROL] & 1) && !(value & 1))
+                biosprint(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA], 0);
+            break;
+        case PORT_CLUT:
+            set_clut_entry(high & 0x0F, value);
+            break;
+        case PORT_LMPR:
+            set_lmpr(value);
+            break;
+        case PORT_HMPR:
+            set_hmpr(value);
+            break;
+        case PORT_VMPR:
+            port_mirror[PORT_VMPR] = static_cast<uint8_t>(value | 0x80);
+            set_vmpr(value);
+            return;
+        case PORT_KEYBOARD:
+            set_screen_off(value >> 7);
+            set_border((value & 0x07) | ((value & 0x20) >> 2));
+            break;
+        default:
+            break;
+    }
+    port_mirror[low] = value;
+}
+
+uint8_t port_in(uint8_t low, uint8_t high) {
+    switch (low) {
+        case PORT_PRINT_DATA:
+            return port_mirror[PORT_PRINT_DATA];
+        case PORT_PRINT_CONTROL:
+            return (biosprint(PRINTER_STATUS, 0, 0) & 0x88) == 0x80 ? 0 : 1;
+        case PORT_STATUS:
+            return static_cast<uint8_t>(selected_rows(high, 0xE0) + status_low.load(std::memory_order_relaxed));
+        case PORT_LMPR:
+        case PORT_HMPR:
+        case PORT_VMPR:
+        case 253:
+            return port_mirror[low];
+        case PORT_KEYBOARD:
+            if (high == 0xFF) return row(8) & 0x1F;
+            return selected_rows(high, 0x1F);
+        default:
+            return 0xFF;
+    }
+}
 
 }  // namespace orvane
