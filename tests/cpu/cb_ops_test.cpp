@@ -12,32 +12,8 @@ using test::run_at;
 constexpr uint16_t CODE = 0x8000;
 constexpr uint16_t DATA = 0xC123;  // page 3, line 2
 
-// Operand field r as a register or the byte at HL.
-void set_operand(unsigned r, uint8_t v) {
-    switch (r) {
-        case 0: set_hi(cpu.BC, v); break;
-        case 1: set_lo(cpu.BC, v); break;
-        case 2: set_hi(cpu.DE, v); break;
-        case 3: set_lo(cpu.DE, v); break;
-        case 4: set_hi(cpu.HL, v); break;
-        case 5: set_lo(cpu.HL, v); break;
-        case 6: mem_write(cpu.HL, v); break;
-        default: set_A(v); break;
-    }
-}
-
-uint8_t operand(unsigned r) {
-    switch (r) {
-        case 0: return hi(cpu.BC);
-        case 1: return lo(cpu.BC);
-        case 2: return hi(cpu.DE);
-        case 3: return lo(cpu.DE);
-        case 4: return hi(cpu.HL);
-        case 5: return lo(cpu.HL);
-        case 6: return mem_read(cpu.HL);
-        default: return reg_A();
-    }
-}
+using test::operand;
+using test::set_operand;
 
 // Runs CB op on operand r holding v with F = f beforehand, and checks that no
 // register other than the operand (and F) changed and that PC moved by two.
@@ -56,13 +32,9 @@ CbRun run_cb(uint8_t op, uint8_t v, uint8_t f) {
     run_at(CODE, {0xCB, op});
     CbRun out{operand(r), reg_F()};
     // What the registers should be: as before, with the operand, F and PC new.
-    Z80State after = cpu;
-    cpu = before;
-    if (r != 6) set_operand(r, out.value);
-    set_F(out.flags);
-    cpu.PC = CODE + 2;
-    Z80State expect = cpu;
-    cpu = after;
+    Z80State expect = r == 6 ? before : test::with_register(before, r, out.value);
+    expect.AF = static_cast<uint16_t>((expect.AF & 0xFF00) | out.flags);
+    expect.PC = CODE + 2;
     EXPECT_TRUE(test::same_registers(cpu, expect)) << "op " << std::hex << int{op};
     EXPECT_EQ(mem_read(DATA + 1), other_memory);
     return out;

@@ -15,23 +15,8 @@
 
 namespace orvane::test {
 
-// One instruction at PC, as the run loop does it: the opcode is fetched and
-// the prefix hands over to its decoder.
-inline void step() {
-    uint8_t op = fetch_byte();
-    switch (op) {
-        case 0xCB: execute_cb(); break;
-        case 0xED: execute_ed(); break;
-        case 0xDD:
-        case 0xFD:
-            // The index decoders pass CB on with PC at the displacement.
-            ASSERT_EQ(fetch_byte(), 0xCB) << "only the indexed bit group is run here";
-            if (op == 0xDD) execute_ddcb();
-            else execute_fdcb();
-            break;
-        default: FAIL() << "not a prefix handled here: " << int{op};
-    }
-}
+// One instruction at PC, through the run loop's own dispatch.
+inline void step() { z80_step(); }
 
 // Places the bytes at `at`, points PC there and runs one instruction.
 inline void run_at(uint16_t at, std::initializer_list<uint8_t> bytes) {
@@ -73,6 +58,43 @@ inline void distinct_registers() {
     cpu.HL_alt = 0x4444;
     cpu.int_state = IFF1 | IM2_BIT;
     cpu.I = 0x3C;
+}
+
+// The register field r of an opcode: B C D E H L (HL) A.
+inline void set_operand(unsigned r, uint8_t v) {
+    switch (r) {
+        case 0: set_hi(cpu.BC, v); break;
+        case 1: set_lo(cpu.BC, v); break;
+        case 2: set_hi(cpu.DE, v); break;
+        case 3: set_lo(cpu.DE, v); break;
+        case 4: set_hi(cpu.HL, v); break;
+        case 5: set_lo(cpu.HL, v); break;
+        case 6: mem_write(cpu.HL, v); break;
+        default: set_A(v); break;
+    }
+}
+
+inline uint8_t operand(unsigned r) {
+    switch (r) {
+        case 0: return hi(cpu.BC);
+        case 1: return lo(cpu.BC);
+        case 2: return hi(cpu.DE);
+        case 3: return lo(cpu.DE);
+        case 4: return hi(cpu.HL);
+        case 5: return lo(cpu.HL);
+        case 6: return mem_read(cpu.HL);
+        default: return reg_A();
+    }
+}
+
+// The registers of `s` with register field r set to v.
+inline Z80State with_register(Z80State s, unsigned r, uint8_t v) {
+    Z80State saved = cpu;
+    cpu = s;
+    set_operand(r, v);
+    s = cpu;
+    cpu = saved;
+    return s;
 }
 
 class MachineTest : public ::testing::Test {
