@@ -13,9 +13,9 @@ using test::run_at;
 
 constexpr uint16_t CODE = 0x8000;
 
-class BlockOps : public MachineTest {};
+class EdBlock : public MachineTest {};
 
-TEST_F(BlockOps, SingleTransferStepsAndTheirFlags) {
+TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
     struct Case {
         uint8_t op;  // LDI or LDD
         uint16_t bc;
@@ -47,7 +47,7 @@ TEST_F(BlockOps, SingleTransferStepsAndTheirFlags) {
 
 // LDIR hands each element back to the run loop: PC returns to its ED byte
 // while elements remain.
-TEST_F(BlockOps, LdirCopiesOneElementPerStep) {
+TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
     test::poke(0x9000, {0x11, 0x22});
     cpu.HL = 0x9000;
     cpu.DE = 0xA000;
@@ -71,7 +71,7 @@ TEST_F(BlockOps, LdirCopiesOneElementPerStep) {
 
 // Each element reads memory anew, so a copy onto the next byte spreads the
 // first byte along the block.
-TEST_F(BlockOps, LdirOverlappingByOneFillsTheBlock) {
+TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
     test::poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
     cpu.HL = 0x9000;
     cpu.DE = 0x9001;
@@ -90,7 +90,7 @@ TEST_F(BlockOps, LdirOverlappingByOneFillsTheBlock) {
 
 // LDDR runs every element in one step; a count of 0 is 65536 elements,
 // which copies the whole address space onto itself shifted by 32 KB.
-TEST_F(BlockOps, LddrWithZeroCountCopies65536BytesInOneStep) {
+TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneStep) {
     for (unsigned a = 0; a < 0x10000; ++a) mem_write(static_cast<uint16_t>(a), static_cast<uint8_t>(a ^ (a >> 8)));
     test::poke(CODE, {0xED, 0xB8});
     std::vector<uint8_t> before(0x10000);
@@ -116,7 +116,7 @@ TEST_F(BlockOps, LddrWithZeroCountCopies65536BytesInOneStep) {
     EXPECT_EQ(test::dirty_lines(), 4 * LINES_PER_PAGE);
 }
 
-TEST_F(BlockOps, LddrCopiesDownwardsAndClearsParity) {
+TEST_F(EdBlock, LddrCopiesDownwardsAndClearsParity) {
     test::poke(0x9000, {1, 2, 3});
     cpu.HL = 0x9002;
     cpu.DE = 0xA002;
@@ -133,7 +133,7 @@ TEST_F(BlockOps, LddrCopiesDownwardsAndClearsParity) {
     EXPECT_EQ(cpu.PC, CODE + 2);
 }
 
-TEST_F(BlockOps, CompareStepFlags) {
+TEST_F(EdBlock, CompareStepFlags) {
     struct Case {
         uint8_t op;
         uint8_t a;
@@ -160,7 +160,7 @@ TEST_F(BlockOps, CompareStepFlags) {
     }
 }
 
-TEST_F(BlockOps, RepeatingComparesStopAtAMatchOrTheEnd) {
+TEST_F(EdBlock, RepeatingComparesStopAtAMatchOrTheEnd) {
     struct Case {
         uint8_t op;
         uint8_t a;
@@ -191,7 +191,7 @@ TEST_F(BlockOps, RepeatingComparesStopAtAMatchOrTheEnd) {
 }
 
 // With BC = 0 the search covers all 65536 bytes and comes back to its start.
-TEST_F(BlockOps, CpdrWithZeroCountSearchesAllMemory) {
+TEST_F(EdBlock, CpdrWithZeroCountSearchesAllMemory) {
     for (unsigned a = 0; a < 0x10000; ++a) mem_write(static_cast<uint16_t>(a), 0x00);
     cpu.AF = 0x5501;
     cpu.HL = 0x1234;

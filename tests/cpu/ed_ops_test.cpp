@@ -17,10 +17,10 @@ constexpr uint16_t CODE = 0x8000;
 // The pair field ss: BC, DE, HL, SP.
 constexpr uint16_t Z80State::*pair_field[] = {&Z80State::BC, &Z80State::DE, &Z80State::HL, &Z80State::SP};
 
-class Extended : public MachineTest {};
+class EdGroup : public MachineTest {};
 
 // ADC HL,ss and SBC HL,ss build F afresh from the 16-bit result.
-TEST_F(Extended, SixteenBitArithmeticWithCarry) {
+TEST_F(EdGroup, SixteenBitArithmeticWithCarry) {
     struct Case {
         uint8_t op;
         uint16_t hl;
@@ -57,7 +57,7 @@ TEST_F(Extended, SixteenBitArithmeticWithCarry) {
     }
 }
 
-TEST_F(Extended, DirectPairLoadsAndStoresWrapAtTheTopOfMemory) {
+TEST_F(EdGroup, DirectPairLoadsAndStoresWrapAtTheTopOfMemory) {
     for (unsigned ss = 0; ss < 4; ++ss) {
         test::distinct_registers();
         cpu.*pair_field[ss] = 0x5AA5;
@@ -76,7 +76,7 @@ TEST_F(Extended, DirectPairLoadsAndStoresWrapAtTheTopOfMemory) {
     }
 }
 
-TEST_F(Extended, NegSubtractsFromZero) {
+TEST_F(EdGroup, NegSubtractsFromZero) {
     struct Case {
         uint8_t a;
         uint8_t f_before;
@@ -94,7 +94,7 @@ TEST_F(Extended, NegSubtractsFromZero) {
     }
 }
 
-TEST_F(Extended, LoadAFromIOrRReportsIff1InParity) {
+TEST_F(EdGroup, LoadAFromIOrRReportsIff1InParity) {
     struct Case {
         uint8_t op;  // 0x57 LD A,I or 0x5F LD A,R
         uint8_t i;
@@ -121,7 +121,7 @@ TEST_F(Extended, LoadAFromIOrRReportsIff1InParity) {
     }
 }
 
-TEST_F(Extended, LoadIFromAAndRFromAChangeOnlyI) {
+TEST_F(EdGroup, LoadIFromAAndRFromAChangeOnlyI) {
     test::distinct_registers();
     Z80State before = cpu;
     run_at(CODE, {0xED, 0x47});  // LD I,A
@@ -132,7 +132,7 @@ TEST_F(Extended, LoadIFromAAndRFromAChangeOnlyI) {
     EXPECT_TRUE(test::same_registers(cpu, before));
 }
 
-TEST_F(Extended, NibbleRotatesThroughHl) {
+TEST_F(EdGroup, NibbleRotatesThroughHl) {
     struct Case {
         uint8_t op;
         uint8_t a;
@@ -160,7 +160,7 @@ TEST_F(Extended, NibbleRotatesThroughHl) {
     }
 }
 
-TEST_F(Extended, InterruptModesSetOnlyTheirBits) {
+TEST_F(EdGroup, InterruptModesSetOnlyTheirBits) {
     struct Case {
         std::vector<uint8_t> ops;
         uint8_t start;
@@ -179,7 +179,7 @@ TEST_F(Extended, InterruptModesSetOnlyTheirBits) {
     }
 }
 
-TEST_F(Extended, RetnRestoresIff1FromIff2AndRetiIsAPlainReturn) {
+TEST_F(EdGroup, RetnRestoresIff1FromIff2AndRetiIsAPlainReturn) {
     struct Case {
         uint8_t op;
         uint8_t start;
@@ -201,7 +201,7 @@ TEST_F(Extended, RetnRestoresIff1FromIff2AndRetiIsAPlainReturn) {
 }
 
 // A second ED goes back to be the prefix of the next instruction.
-TEST_F(Extended, RepeatedPrefixRunsTheNextInstruction) {
+TEST_F(EdGroup, RepeatedPrefixRunsTheNextInstruction) {
     cpu.AF = 0x0100;
     test::poke(CODE, {0xED, 0xED, 0x44});
     cpu.PC = CODE;
@@ -217,7 +217,7 @@ TEST_F(Extended, RepeatedPrefixRunsTheNextInstruction) {
 // Every second byte without an operation (the NEG, RETN and IM copies, OUT
 // (C),0, LD R,A and the trap included) consumes the two bytes and touches
 // no register, flag, memory byte or port.
-TEST_F(Extended, SecondBytesWithoutAnOperationDoNothing) {
+TEST_F(EdGroup, SecondBytesWithoutAnOperationDoNothing) {
     std::vector<unsigned> none;
     for (unsigned op = 0x00; op <= 0x3F; ++op) none.push_back(op);
     for (unsigned op : {0x4C, 0x4E, 0x4F, 0x54, 0x55, 0x5C, 0x5D, 0x64, 0x65, 0x66, 0x6C, 0x6D, 0x6E, 0x71,

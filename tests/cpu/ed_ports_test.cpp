@@ -18,7 +18,7 @@ constexpr uint8_t PORT_KEYS = 254;  // rows chosen by the zero bits of the high 
 // The keyboard port shows which high byte an input used: row 0 has a key
 // held (0x1E with high byte 0, 0x1F when row 0 is not selected), and row 8,
 // read with high byte 0xFF, holds 0x13.
-class ExtendedPorts : public test::MachineTest {
+class EdPorts : public test::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
@@ -37,7 +37,7 @@ Z80State with_flags(Z80State s, uint8_t f) {
     return s;
 }
 
-TEST_F(ExtendedPorts, InToEveryRegisterSetsParityFlagsAndKeepsCarry) {
+TEST_F(EdPorts, InToEveryRegisterSetsParityFlagsAndKeepsCarry) {
     struct Case {
         uint8_t value;
         uint8_t f_before;
@@ -59,7 +59,7 @@ TEST_F(ExtendedPorts, InToEveryRegisterSetsParityFlagsAndKeepsCarry) {
     }
 }
 
-TEST_F(ExtendedPorts, OutFromEveryRegisterWritesThePortInC) {
+TEST_F(EdPorts, OutFromEveryRegisterWritesThePortInC) {
     for (unsigned r = 0; r < 8; ++r) {
         if (r == 6) continue;  // ED 71 does nothing (see the ED group tests)
         test::distinct_registers();
@@ -72,7 +72,7 @@ TEST_F(ExtendedPorts, OutFromEveryRegisterWritesThePortInC) {
     }
 }
 
-TEST_F(ExtendedPorts, InTakesTheHighAddressByteFromB) {
+TEST_F(EdPorts, InTakesTheHighAddressByteFromB) {
     set_lo(cpu.BC, PORT_KEYS);
     for (auto [b, expect] : {std::pair<uint8_t, uint8_t>{0xFE, 0x1E}, {0xFD, 0x1F}, {0x00, 0x1E}, {0xFF, 0x13}}) {
         set_hi(cpu.BC, b);
@@ -83,7 +83,7 @@ TEST_F(ExtendedPorts, InTakesTheHighAddressByteFromB) {
 
 // Input blocks use B before the step's decrement as the high byte; F is
 // assigned whole, 0x42 when B reaches 0 and 0x02 otherwise.
-TEST_F(ExtendedPorts, InputStepsUseBBeforeTheDecrement) {
+TEST_F(EdPorts, InputStepsUseBBeforeTheDecrement) {
     struct Case {
         uint8_t op;
         uint8_t b;
@@ -109,7 +109,7 @@ TEST_F(ExtendedPorts, InputStepsUseBBeforeTheDecrement) {
     }
 }
 
-TEST_F(ExtendedPorts, OutputStepsLatchTheByteAndSetFWhole) {
+TEST_F(EdPorts, OutputStepsLatchTheByteAndSetFWhole) {
     struct Case {
         uint8_t op;
         uint8_t b;
@@ -136,7 +136,7 @@ TEST_F(ExtendedPorts, OutputStepsLatchTheByteAndSetFWhole) {
 }
 
 // B = 0 is 256 steps, all in one execution; each step reads the port anew.
-TEST_F(ExtendedPorts, RepeatingInputWithZeroCountReads256Bytes) {
+TEST_F(EdPorts, RepeatingInputWithZeroCountReads256Bytes) {
     for (uint8_t op : {uint8_t{0xB2}, uint8_t{0xBA}}) {  // INIR, INDR
         for (uint16_t a = 0x9000; a < 0x9300; ++a) mem_write(a, 0x00);
         cpu.BC = PORT_KEYS;
@@ -160,7 +160,7 @@ TEST_F(ExtendedPorts, RepeatingInputWithZeroCountReads256Bytes) {
     }
 }
 
-TEST_F(ExtendedPorts, RepeatingOutputWithZeroCountWrites256Bytes) {
+TEST_F(EdPorts, RepeatingOutputWithZeroCountWrites256Bytes) {
     for (uint8_t op : {uint8_t{0xB3}, uint8_t{0xBB}}) {  // OTIR, OTDR
         int dir = op == 0xB3 ? 1 : -1;
         for (int i = 0; i < 256; ++i) mem_write(static_cast<uint16_t>(0x9100 + i * dir), static_cast<uint8_t>(i));
@@ -177,7 +177,7 @@ TEST_F(ExtendedPorts, RepeatingOutputWithZeroCountWrites256Bytes) {
 }
 
 // A paging write by one OTIR step already applies to the next step's read.
-TEST_F(ExtendedPorts, RepeatingOutputSeesItsOwnPagingWrites) {
+TEST_F(EdPorts, RepeatingOutputSeesItsOwnPagingWrites) {
     // Section B holds page 1; its second byte differs from page 3's.
     page_table[1]->data[0] = 0x22;  // LMPR: section A page 2, B page 3
     page_table[1]->data[1] = 0x2A;

@@ -10,7 +10,7 @@ using test::run_at;
 
 constexpr uint16_t CODE = 0x8000;
 
-class IndexedBits : public MachineTest {};
+class IndexedCb : public MachineTest {};
 
 // Runs prefix CB d op, with the target byte given; checks PC ends four bytes
 // past the prefix.
@@ -19,7 +19,7 @@ void run_indexed(uint8_t prefix, int8_t d, uint8_t op) {
     EXPECT_EQ(cpu.PC, CODE + 4) << std::hex << int{prefix} << " CB op " << int{op};
 }
 
-TEST_F(IndexedBits, DisplacementIsSignedAndTheAddressWraps) {
+TEST_F(IndexedCb, DisplacementIsSignedAndTheAddressWraps) {
     // IX - 128 below zero: 0x0005 - 128 = 0xFF85. RLC of 0x81 there.
     cpu.IX = 0x0005;
     mem_write(0xFF85, 0x81);
@@ -43,7 +43,7 @@ TEST_F(IndexedBits, DisplacementIsSignedAndTheAddressWraps) {
     EXPECT_EQ(reg_F(), 0xD7);
 }
 
-TEST_F(IndexedBits, EachPrefixUsesItsOwnIndexRegister) {
+TEST_F(IndexedCb, EachPrefixUsesItsOwnIndexRegister) {
     cpu.IX = 0x9000;
     cpu.IY = 0xA000;
     mem_write(0x9010, 0x00);
@@ -56,7 +56,7 @@ TEST_F(IndexedBits, EachPrefixUsesItsOwnIndexRegister) {
     EXPECT_EQ(cpu.IY, 0xA000);
 }
 
-TEST_F(IndexedBits, RotatesAndShiftsOnTheIndexedByte) {
+TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
         for (const auto& c : test::rotate_cases) {
             test::distinct_registers();
@@ -76,7 +76,7 @@ TEST_F(IndexedBits, RotatesAndShiftsOnTheIndexedByte) {
 
 // BIT ignores the register field: all eight forms test (IX+d), write nothing
 // and change no register.
-TEST_F(IndexedBits, BitWithAnyRegisterFieldTestsTheIndexedByte) {
+TEST_F(IndexedCb, BitWithAnyRegisterFieldTestsTheIndexedByte) {
     for (unsigned op = 0x40; op < 0x80; ++op) {
         unsigned b = (op >> 3) & 7;
         test::distinct_registers();
@@ -99,7 +99,7 @@ TEST_F(IndexedBits, BitWithAnyRegisterFieldTestsTheIndexedByte) {
 }
 
 // RES and SET on the byte write it back even when the value stays.
-TEST_F(IndexedBits, ResAndSetWriteTheByteBackEvenUnchanged) {
+TEST_F(IndexedCb, ResAndSetWriteTheByteBackEvenUnchanged) {
     for (uint8_t op : {uint8_t{0x86}, uint8_t{0xC6}}) {
         mem_write(0xC200, op == 0x86 ? 0x00 : 0x01);
         test::poke(CODE, {0xDD, 0xCB, 0x7F, op});
@@ -114,7 +114,7 @@ TEST_F(IndexedBits, ResAndSetWriteTheByteBackEvenUnchanged) {
 
 // The 168 forms that would copy the result into a register do nothing at
 // all: no register, flag or memory change, and PC four bytes on.
-TEST_F(IndexedBits, FormsWithARegisterCopyDoNothing) {
+TEST_F(IndexedCb, FormsWithARegisterCopyDoNothing) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
         for (unsigned op = 0; op < 256; ++op) {
             if ((op & 0xC0) == 0x40 || (op & 7) == 6) continue;
