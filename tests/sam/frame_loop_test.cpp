@@ -1,0 +1,353 @@
+// The run loop's events: interrupts in each mode, the non-maskable interrupt,
+// quit during HALT, the machine reset and the quick-load of "samfile".
+// A reset sets the graphics mode again, so these run with a window (a
+// private Xvfb when there is no display).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "cpu/z80.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/memory.h"
+#include "test_support.h"
+#include "video/screen.h"
+#include "xvfb_display.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Posts an event only into an empty slot, so that a quit the machine posted
+// itself is never overwritten by the test's own stream of events.
+void post_if_idle(uint8_t event) {
+    uint8_t idle = EVENT_NONE;
+    if (frame_event.compare_exchange_strong(idle, event)) frame_event.notify_all();
+}
+
+// Posts the event until one has been taken and the loop has started on the
+// next frame.
+void post_and_wait_taken(uint8_t event) {
+    uint8_t idle = EVENT_NONE;
+    while (!frame_event.compare_exchange_strong(idle, event)) {
+        idle = EVENT_NONE;
+        std::this_thread::yield();
+    }
+    frame_event.notify_all();
+    while (frame_event.load() != EVENT_NONE) std::this_thread::yield();
+}
+
+// Runs z80_run on this thread while `driver` plays the timer or the keyboard
+// on another; the driver is told when the run is over. A run that does not
+// end within the deadline fails the test instead of hanging it.
+void run_machine(const std::function<void(const std::atomic<bool>& done)>& driver) {
+    std::atomic<bool> done{false};
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, 60s, [&] { return done.load(); })) {
+            std::fprintf(stderr, "z80_run did not return\n");
+            std::abort();
+        }
+    });
+    std::thread feeder([&] { driver(done); });
+    z80_run();
+    {
+        std::lock_guard lock(m);
+        done.store(true);
+    }
+    cv.notify_all();
+    feeder.join();
+    watchdog.join();
+}
+
+void keep_posting(uint8_t event, const std::atomic<bool>& done) {
+    while (!done.load()) {
+        post_if_idle(event);
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+uint16_t word_at(uint16_t address) {
+    return static_cast<uint16_t>(mem_read(address) | (mem_read(static_cast<uint16_t>(address + 1)) << 8));
+}
+
+constexpr uint8_t HALT = 0x76;
+constexpr uint16_t STACK = 0xF000;
+
+class FrameLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::ensure_display()) GTEST_SKIP() << "no display and no Xvfb to start one";
+        display_init();
+        test::fresh_machine();
+        cpu.SP = STACK;
+        cpu.PC = 0x8000;
+        for (auto& row : key_matrix) row.store(0xFF);
+        shift_held = 0;
+        reset_pending.store(0);
+        load_pending.store(0);
+        ::testing::internal::CaptureStdout();
+        capturing = true;
+    }
+    void TearDown() override {
+        if (capturing) ::testing::internal::GetCapturedStdout();
+        for (auto& row : key_matrix) row.store(0xFF);
+        shift_held = 0;
+        test::release_machine();
+    }
+    std::string output() {
+        capturing = false;
+        return ::testing::internal::GetCapturedStdout();
+    }
+    bool capturing = false;
+};
+
+struct ModeCase {
+    const char* name;
+    uint8_t mode_bits;
+    uint8_t I;
+    uint16_t expected;  // the handler's address
+};
+
+class MaskableInterrupt : public FrameLoop, public ::testing::WithParamInterface<ModeCase> {};
+
+// The processor waits in HALT with interrupts on; the handler is a HALT too,
+// which ends the run, since taking the interrupt cleared IFF1.
+TEST_P(MaskableInterrupt, TakenAtItsVector) {
+    const ModeCase& c = GetParam();
+    test::poke(0x8000, {HALT});
+    cpu.int_state = static_cast<uint8_t>(IFF1 | IFF2 | c.mode_bits);
+    cpu.I = c.I;
+    // The vector word at I*256+255 (wrapping to 0x0000 for its high byte
+    // when I is 0xFF).
+    const uint16_t vector_at = static_cast<uint16_t>(c.I * 256 + 255);
+    test::poke(vector_at, {0x34});
+    test::poke(static_cast<uint16_t>(vector_at + 1), {0x56});
+    test::poke(c.expected, {HALT});
+    run_machine([](const std::atomic<bool>& done) { keep_posting(EVENT_FRAME, done); });
+    char stuck[40];
+    std::snprintf(stuck, sizeof stuck, "PC=%04Xh", c.expected);
+    EXPECT_NE(output().find(stuck), std::string::npos);
+    EXPECT_EQ(cpu.PC, c.expected);
+    EXPECT_EQ(cpu.SP, STACK - 2);
+    EXPECT_EQ(word_at(cpu.SP), 0x8001) << "the address after the HALT";
+    EXPECT_EQ(cpu.int_state, IFF2 | c.mode_bits) << "IFF1 cleared, IFF2 and the mode kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MaskableInterrupt,
+                         ::testing::Values(ModeCase{"mode0", 0, 0x12, 0x0038}, ModeCase{"mode1", IM1_BIT, 0x12, 0x0038},
+                                           ModeCase{"mode2", IM2_BIT, 0x12, 0x5634},
+                                           ModeCase{"mode2_vector_wraps", IM2_BIT, 0xFF, 0x5634}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With IFF1 clear a frame is dropped, not kept for the next EI.
+TEST_F(FrameLoop, FrameWithInterruptsOffIsDropped) {
+    test::poke(0x8000, {
+                           0x3E, 0xFD,  // LD A,0xFD: select keyboard row 1
+                           0xDB, 0xFE,  // IN A,(0xFE)
+                           0xE6, 0x01,  // AND 1: PC A
+                           0x20, 0xF8,  // JR NZ,0x8000
+                           0xFB,        // EI
+                           0x00, 0x00,  // NOP; NOP
+                           0xF3,        // DI
+                           HALT,        // ends the run
+                       });
+    test::poke(0x0038, {0x3E, 0xAA, 0x32, 0x00, 0x90, HALT});  // LD A,0xAA; LD (0x9000),A; HALT
+    run_machine([](const std::atomic<bool>&) {
+        // The first of these may be cleared by the loop's start; the
+        // second is certainly delivered while interrupts are off.
+        post_and_wait_taken(EVENT_FRAME);
+        post_and_wait_taken(EVENT_FRAME);
+        key_event(0x1E, 1);
+    });
+    output();
+    EXPECT_EQ(cpu.PC, 0x800C);
+    EXPECT_EQ(cpu.SP, STACK) << "nothing pushed";
+    EXPECT_EQ(mem_read(0x9000), 0x00) << "the interrupt handler never ran";
+}
+
+struct NmiCase {
+    const char* name;
+    uint8_t before;
+    uint8_t after;
+};
+
+class NonMaskable : public FrameLoop, public ::testing::WithParamInterface<NmiCase> {};
+
+TEST_P(NonMaskable, TakenWhateverIff1) {
+    test::poke(0x8000, {0x18, 0xFE});  // JR 0x8000
+    test::poke(0x0066, {HALT});
+    cpu.int_state = GetParam().before;
+    run_machine([](const std::atomic<bool>& done) { keep_posting(EVENT_NMI, done); });
+    EXPECT_NE(output().find("PC=0066h"), std::string::npos);
+    EXPECT_EQ(cpu.PC, 0x0066);
+    EXPECT_EQ(cpu.SP, STACK - 2);
+    EXPECT_EQ(word_at(cpu.SP), 0x8000) << "the next instruction";
+    EXPECT_EQ(cpu.int_state, GetParam().after) << "IFF1 copied to IFF2 and cleared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Iff, NonMaskable,
+                         ::testing::Values(NmiCase{"interrupts_on", IFF1 | IM1_BIT, IFF2 | IM1_BIT},
+                                           NmiCase{"interrupts_off", IFF2 | IM2_BIT, IM2_BIT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameLoop, QuitKeyEndsAHalt) {
+    test::poke(0x8000, {HALT});
+    cpu.int_state = IFF1;
+    run_machine([](const std::atomic<bool>& done) {
+        while (!done.load()) {
+            key_event(68, 1);  // PC F10
+            key_event(68, 0);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(cpu.PC, 0x8001);
+    EXPECT_EQ(cpu.SP, STACK);
+    EXPECT_EQ(cpu.int_state, IFF1);
+}
+
+// F11's reset happens at the next frame; the frame is then dropped (IFF1 is
+// clear), and a non-maskable interrupt makes the first push of the fresh
+// machine, at the top of memory.
+TEST_F(FrameLoop, ResetAtNextFrame) {
+    MemoryPage* rom0 = page_table[PAGE_ROM0];
+    rom0->data[0x0000] = 0xC3;  // JP 0x0010
+    rom0->data[0x0001] = 0x10;
+    rom0->data[0x0002] = 0x00;
+    rom0->data[0x0010] = 0x18;  // JR 0x0010
+    rom0->data[0x0011] = 0xFE;
+    rom0->data[0x0066] = HALT;
+    test::poke(0x8000, {0x18, 0xFE});
+    test::poke(0xFFFE, {0xEE, 0xEE});
+    cpu.BC = 0x1234;
+    cpu.HL_alt = 0x5678;
+    cpu.IX = 0x9ABC;
+    cpu.I = 0x55;
+    cpu.int_state = IFF1 | IFF2 | IM2_BIT;
+    key_matrix[3].store(0x00);
+    run_machine([](const std::atomic<bool>& done) {
+        key_event(87, 1);  // PC F11
+        post_and_wait_taken(EVENT_FRAME);
+        post_and_wait_taken(EVENT_FRAME);
+        keep_posting(EVENT_NMI, done);
+    });
+    EXPECT_NE(output().find("PC=0066h"), std::string::npos);
+    EXPECT_EQ(reset_pending.load(), 0);
+    EXPECT_EQ(cpu.SP, 0xFFFE);
+    EXPECT_EQ(mem_read(0xFFFF), 0x00);
+    EXPECT_EQ(mem_read(0xFFFE), 0x10);
+    EXPECT_EQ(cpu.PC, 0x0066);
+    EXPECT_EQ(cpu.BC, 0);
+    EXPECT_EQ(cpu.HL_alt, 0);
+    EXPECT_EQ(cpu.IX, 0);
+    EXPECT_EQ(cpu.I, 0);
+    EXPECT_EQ(cpu.int_state, 0);
+    EXPECT_EQ(lmpr, 0);
+    EXPECT_EQ(hmpr, 2);
+    EXPECT_EQ(vmpr, 0);
+    for (int r = 0; r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << "row " << r;
+}
+
+// A reset does not touch the PC Shift state: the next key is still mapped as
+// shifted, with the emulated SHIFT up.
+TEST_F(FrameLoop, ResetWithShiftHeldKeepsShiftState) {
+    key_event(0x2A, 1);
+    machine_reset();
+    EXPECT_EQ(shift_held, 1);
+    EXPECT_EQ(key_matrix[0].load(), 0xFF);
+    key_event(0x09, 1);  // PC 8 under Shift: PLUS
+    EXPECT_EQ(key_matrix[4].load(), 0xBF);
+    EXPECT_EQ(key_matrix[0].load(), 0xFF);
+    output();
+}
+
+class SamfileLoad : public FrameLoop {
+protected:
+    void SetUp() override {
+        FrameLoop::SetUp();
+        if (IsSkipped()) return;
+        cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path);
+        for (int p = 0; p < RAM_PAGES; ++p) std::memset(page_table[p]->data, 0xEE, PAGE_SIZE);
+    }
+    void TearDown() override {
+        if (!cwd.empty()) std::filesystem::current_path(cwd);
+        FrameLoop::TearDown();
+    }
+    void write_samfile(const std::string& bytes) {
+        std::ofstream(dir.file("samfile"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string load() {
+        load_pending.store(1);
+        frame_work();
+        EXPECT_EQ(load_pending.load(), 0);
+        return output();
+    }
+    test::TempDir dir;
+    std::filesystem::path cwd;
+};
+
+TEST_F(SamfileLoad, SmallFileGoesToPageOne) {
+    write_samfile("\x01\x02\x03");
+    EXPECT_EQ(load(), "");
+    EXPECT_EQ(page_table[1]->data[0], 0x01);
+    EXPECT_EQ(page_table[1]->data[2], 0x03);
+    EXPECT_EQ(page_table[1]->data[3], 0xEE);
+    EXPECT_EQ(page_table[0]->data[0], 0xEE);
+}
+
+TEST_F(SamfileLoad, EmptyFileIsALoadingError) {
+    write_samfile("");
+    EXPECT_EQ(load(), "File loading error!\n");
+    EXPECT_EQ(page_table[1]->data[0], 0xEE);
+}
+
+TEST_F(SamfileLoad, MissingFileLeavesMemoryAlone) {
+    EXPECT_EQ(load(), "Can't open file!\n");
+    for (int p = 0; p < RAM_PAGES; ++p)
+        for (int i = 0; i < PAGE_SIZE; i += 511) ASSERT_EQ(page_table[p]->data[i], 0xEE) << p << ":" << i;
+}
+
+TEST_F(SamfileLoad, FileLongerThanPagesOneToThirtyOneWrapsToPageZero) {
+    std::string bytes(31 * PAGE_SIZE + 1, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i / PAGE_SIZE + 1);
+    write_samfile(bytes);
+    EXPECT_EQ(load(), "");
+    EXPECT_EQ(page_table[1]->data[0], 1);
+    EXPECT_EQ(page_table[31]->data[PAGE_SIZE - 1], 31);
+    EXPECT_EQ(page_table[0]->data[0], 32) << "the last byte";
+    EXPECT_EQ(page_table[0]->data[1], 0xEE);
+}
+
+// F1 and F11 in one frame: the reset at that frame, the load at the next.
+TEST_F(SamfileLoad, ResetComesBeforeLoad) {
+    write_samfile("\x42");
+    reset_pending.store(1);
+    load_pending.store(1);
+    frame_work();
+    EXPECT_EQ(reset_pending.load(), 0);
+    EXPECT_EQ(load_pending.load(), 1);
+    EXPECT_EQ(page_table[1]->data[0], 0xEE);
+    frame_work();
+    EXPECT_EQ(load_pending.load(), 0);
+    EXPECT_EQ(page_table[1]->data[0], 0x42);
+    output();
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,170 @@
+// The port space: what reads back, the keyboard rows selected by the high
+// address byte, the STATUS bits and the printer strobe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/printer.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/memory.h"
+#include "sam/ports.h"
+#include "test_support.h"
+
+namespace orvane {
+namespace {
+
+class Ports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::fresh_machine();
+        for (auto& row : key_matrix) row.store(0xFF);
+        status_low.store(0);
+    }
+    void TearDown() override {
+        for (auto& row : key_matrix) row.store(0xFF);
+        test::release_machine();
+    }
+};
+
+TEST_F(Ports, WrittenBytesReadBackWherePortsMirror) {
+    port_out(250, 0, 0x3F);
+    EXPECT_EQ(port_in(250, 0), 0x3F);
+    EXPECT_EQ(lmpr, 0x3F);
+    port_out(251, 0, 0x05);
+    EXPECT_EQ(port_in(251, 0x12), 0x05);
+    EXPECT_EQ(hmpr, 0x05);
+    port_out(253, 0, 0x5A);
+    EXPECT_EQ(port_in(253, 0), 0x5A);
+    port_out(232, 0, 0x41);
+    EXPECT_EQ(port_in(232, 0), 0x41);
+}
+
+TEST_F(Ports, VideoPageReadsBackWithBitSeven) {
+    port_out(252, 0, 0x22);
+    EXPECT_EQ(port_in(252, 0), 0xA2);
+    EXPECT_EQ(port_mirror[252], 0xA2);
+    EXPECT_EQ(vmpr, 0x22);
+}
+
+TEST_F(Ports, PortsWithoutReadBackReadAllOnes) {
+    port_out(248, 0x03, 0x12);
+    EXPECT_EQ(port_mirror[248], 0x12);
+    for (int port : {0, 1, 100, 231, 234, 247, 248, 255}) EXPECT_EQ(port_in(static_cast<uint8_t>(port), 0), 0xFF) << port;
+}
+
+struct RowCase {
+    uint8_t port;
+    uint8_t high;
+    uint8_t expected;
+};
+
+class RowSelection : public Ports, public ::testing::WithParamInterface<RowCase> {};
+
+// Each row has one key down among bits 0-4 and one among bits 5-7, so every
+// row that takes part shows in the result.
+TEST_P(RowSelection, SelectedRowsAreCombined) {
+    const uint8_t rows[9] = {0xDE, 0xBD, 0x7B, 0xD7, 0xAF, 0x7E, 0xDD, 0xBB, 0xE5};
+    for (int r = 0; r < 9; ++r) key_matrix[r].store(rows[r]);
+    key_matrix[9].store(0x00);  // the spare row is never read
+    const RowCase& c = GetParam();
+    EXPECT_EQ(port_in(c.port, c.high), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, RowSelection,
+                         ::testing::Values(RowCase{254, 0xFE, 0x1E}, RowCase{254, 0x7F, 0x1B}, RowCase{254, 0xBF, 0x1D},
+                                           RowCase{254, 0xFC, 0x1C}, RowCase{254, 0x00, 0x00},
+                                           RowCase{254, 0xFF, 0x05}, RowCase{249, 0xFF, 0xE0},
+                                           RowCase{249, 0x7F, 0xA0}, RowCase{249, 0xFE, 0xC0},
+                                           RowCase{249, 0x7E, 0x80}, RowCase{249, 0x00, 0x00},
+                                           RowCase{249, 0xF7, 0xC0}));
+
+TEST_F(Ports, AfterResetEveryKeyboardReadIsReleased) {
+    for (int high = 0; high < 256; ++high) {
+        EXPECT_EQ(port_in(254, static_cast<uint8_t>(high)), 0x1F) << high;
+        EXPECT_EQ(port_in(249, static_cast<uint8_t>(high)) & 0xE0, 0xE0) << high;
+    }
+}
+
+TEST_F(Ports, StatusLowBitsComeFromTheFirstTick) {
+    EXPECT_EQ(port_in(249, 0xFF), 0xE0);
+    frame_tick();
+    EXPECT_EQ(frame_event.load(), EVENT_FRAME);
+    frame_event.store(EVENT_NONE);
+    EXPECT_EQ(port_in(249, 0xFF), 0xF7);
+    key_matrix[7].store(0x7F);
+    EXPECT_EQ(port_in(249, 0x7F), 0x77);
+}
+
+// The strobe prints on a 1 to 0 edge of bit 0 of port 233, through a real
+// file.
+struct StrobeCase {
+    const char* name;
+    std::vector<uint8_t> writes;  // to port 233, in order
+    std::string printed;
+};
+
+class PrinterStrobe : public Ports, public ::testing::WithParamInterface<StrobeCase> {
+protected:
+    void SetUp() override {
+        Ports::SetUp();
+        setenv("ORVANE_PRINTER", dir.file("lpt").c_str(), 1);
+        biosprint(PRINTER_INIT, 0, 0);
+        port_mirror[233] = 0;
+    }
+    void TearDown() override {
+        biosprint(PRINTER_INIT, 0, 0);
+        unsetenv("ORVANE_PRINTER");
+        Ports::TearDown();
+    }
+    test::TempDir dir;
+};
+
+TEST_P(PrinterStrobe, PrintsOnFallingEdgeOnly) {
+    port_out(232, 0, 0x41);
+    for (uint8_t w : GetParam().writes) port_out(233, 0, w);
+    EXPECT_EQ(port_in(233, 0), 0) << "ready";
+    const std::string path = dir.file("lpt");
+    if (GetParam().printed.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << "nothing printed, nothing created";
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(got, GetParam().printed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PrinterStrobe,
+                         ::testing::Values(StrobeCase{"high_then_low", {1, 0}, "A"},
+                                           StrobeCase{"second_low_prints_nothing", {1, 0, 0}, "A"},
+                                           StrobeCase{"first_low_after_start", {0}, ""},
+                                           StrobeCase{"staying_high", {1, 1, 3}, ""},
+                                           StrobeCase{"other_bits_do_not_strobe", {0, 2, 0, 0xFE}, ""},
+                                           StrobeCase{"two_pulses", {1, 0, 1, 0}, "AA"},
+                                           StrobeCase{"bit_zero_only", {3, 2}, "A"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Ports, UnwritablePrinterReadsBusy) {
+    test::TempDir dir;
+    setenv("ORVANE_PRINTER", dir.file("no/such/dir/lpt").c_str(), 1);
+    biosprint(PRINTER_INIT, 0, 0);
+    port_mirror[233] = 0;
+    EXPECT_EQ(port_in(233, 0), 0) << "not known to fail before anything is printed";
+    ::testing::internal::CaptureStderr();
+    port_out(232, 0, 0x41);
+    port_out(233, 0, 1);
+    port_out(233, 0, 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no/such/dir/lpt"), std::string::npos) << err;
+    EXPECT_EQ(port_in(233, 0), 1);
+    biosprint(PRINTER_INIT, 0, 0);
+    unsetenv("ORVANE_PRINTER");
+}
+
+}  // namespace
+}  // namespace orvane
