@@ -255,11 +255,14 @@ TEST_F(FlowTest, Exchanges) {
 }
 
 TEST_F(FlowTest, InterruptEnableTouchesIff1Only) {
-    cpu.int_state = IFF2 | IM2_BIT;
-    step_at(0x8000, {0xFB});
-    EXPECT_EQ(cpu.int_state, IFF2 | IM2_BIT | IFF1);
-    step_at(0x8000, {0xF3});
-    EXPECT_EQ(cpu.int_state, IFF2 | IM2_BIT);
+    for (uint8_t others : {uint8_t(IFF2 | IM2_BIT), uint8_t(IM1_BIT)}) {
+        SCOPED_TRACE(int(others));
+        cpu.int_state = others;
+        step_at(0x8000, {0xFB});
+        EXPECT_EQ(cpu.int_state, others | IFF1);
+        step_at(0x8000, {0xF3});
+        EXPECT_EQ(cpu.int_state, others);
+    }
 }
 
 }  // namespace
