@@ -2,6 +2,7 @@
 // address byte, the STATUS bits and the printer strobe.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, RowSelection,
                                            RowCase{254, 0xFF, 0x05}, RowCase{249, 0xFF, 0xE0},
                                            RowCase{249, 0x7F, 0xA0}, RowCase{249, 0xFE, 0xC0},
                                            RowCase{249, 0x7E, 0x80}, RowCase{249, 0x00, 0x00},
-                                           RowCase{249, 0xF7, 0xC0}));
+                                           RowCase{249, 0xF7, 0xC0}),
+                         [](const auto& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "port%d_high%02X", info.param.port, info.param.high);
+                             return std::string(name);
+                         });
 
 TEST_F(Ports, AfterResetEveryKeyboardReadIsReleased) {
     for (int high = 0; high < 256; ++high) {
