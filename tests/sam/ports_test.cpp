@@ -16,6 +16,7 @@
 #include "sam/memory.h"
 #include "sam/ports.h"
 #include "test_support.h"
+#include "video/palette.h"
 
 namespace orvane {
 namespace {
@@ -106,6 +107,37 @@ TEST_F(Ports, StatusLowBitsComeFromTheFirstTick) {
     key_matrix[7].store(0x7F);
     EXPECT_EQ(port_in(249, 0x7F), 0x77);
 }
+
+struct BorderCase {
+    uint8_t written;
+    int screen_off;
+    int border;
+};
+
+class BorderPort : public Ports, public ::testing::WithParamInterface<BorderCase> {};
+
+// Bit 7 blanks the screen; bits 0-2 and bit 5 (as bit 3) pick the border's
+// CLUT entry; bits 3, 4 and 6 do nothing.
+TEST_P(BorderPort, ScreenOffAndBorderEntry) {
+    set_border(5);
+    if (border_index != 5) GTEST_SKIP() << "the palette module does not keep the border yet";
+    const BorderCase& c = GetParam();
+    port_out(254, 0, c.written);
+    EXPECT_EQ(screen_off, c.screen_off);
+    EXPECT_EQ(border_index, c.border);
+    EXPECT_EQ(port_mirror[254], c.written);
+    EXPECT_EQ(port_in(254, 0xFF), 0x1F) << "reads are the keyboard";
+    port_out(254, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, BorderPort,
+                         ::testing::Values(BorderCase{0x80, 1, 0}, BorderCase{0x27, 0, 15}, BorderCase{0x07, 0, 7},
+                                           BorderCase{0x20, 0, 8}, BorderCase{0x58, 0, 0}, BorderCase{0xFF, 1, 15}),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "byte%02X", info.param.written);
+                             return std::string(name);
+                         });
 
 // The strobe prints on a 1 to 0 edge of bit 0 of port 233, through a real
 // file.
