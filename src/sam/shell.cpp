@@ -36,7 +36,9 @@ void fatal_exit(int number) {
 }
 
 void exit_handler() {
-    if (saved_argc > 1) display_shutdown();
+    // Allegro's own exit hook runs before this one and has already left the
+    // graphics mode; setting a mode once Allegro is gone crashes it.
+    if (saved_argc > 1 && system_driver) display_shutdown();
     textattr(0x1E);
     cprintf(" Orvane v0.00\r\n");
     textattr(0x08);
