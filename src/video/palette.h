@@ -8,6 +8,9 @@
 
 namespace orvane {
 
+// The PC colour that shows the border; 0-15 are the CLUT entries.
+constexpr int BORDER_COLOUR = 16;
+
 extern RGB pc_palette[17];
 extern int32_t border_index;
 extern int32_t screen_off;
