@@ -3,6 +3,7 @@
 #include "prefixed_step.h"
 #include "sam/keyboard.h"
 #include "sam/ports.h"
+#include "video/palette.h"
 
 namespace orvane {
 namespace {
@@ -14,6 +15,7 @@ constexpr uint8_t PORT_SPARE = 253;       // reads back the last byte written, n
 constexpr uint8_t PORT_PRINT_DATA = 232;  // latched only
 constexpr uint8_t PORT_LMPR = 250;
 constexpr uint8_t PORT_KEYS = 254;  // rows chosen by the zero bits of the high byte
+constexpr uint8_t PORT_CLUT = 248;  // the entry number is the low nibble of the high byte
 
 // The keyboard port shows which high byte an input used: row 0 has a key
 // held (0x1E with high byte 0, 0x1F when row 0 is not selected), and row 8,
@@ -133,6 +135,27 @@ TEST_F(EdPorts, OutputStepsLatchTheByteAndSetFWhole) {
         EXPECT_EQ(reg_F(), c.f_after) << std::hex << int{c.op} << " B " << int{c.b};
         EXPECT_EQ(cpu.HL, 0x9100 + c.dir);
     }
+}
+
+// Output blocks put out B after the step's decrement as the high byte,
+// which the CLUT port shows as the entry written.
+TEST_F(EdPorts, OutputStepsUseBAfterTheDecrement) {
+    for (int e = 0; e < 16; ++e) set_clut_entry(e, 0x00);
+    cpu.BC = static_cast<uint16_t>(1 << 8 | PORT_CLUT);
+    cpu.HL = 0x9100;
+    mem_write(0x9100, 0x7F);
+    run_at(CODE, {0xED, 0xA3});  // OUTI: entry 0, not 1
+    EXPECT_EQ(pc_palette[0].r, 56);
+    EXPECT_EQ(pc_palette[1].r, 0);
+
+    // OTDR over 16 entries: step k writes entry 15 - k from 0x9200 - k.
+    for (int k = 0; k < 16; ++k) mem_write(static_cast<uint16_t>(0x9200 - k), static_cast<uint8_t>(k & 1 ? 0x02 : 0x20));
+    cpu.BC = static_cast<uint16_t>(16 << 8 | PORT_CLUT);
+    cpu.HL = 0x9200;
+    run_at(CODE, {0xED, 0xBB});
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(pc_palette[15 - k].r, k & 1 ? 16 : 32) << "entry " << 15 - k;
+    EXPECT_EQ(cpu.HL, 0x9200 - 16);
+    EXPECT_EQ(reg_F(), 0x42);
 }
 
 // B = 0 is 256 steps, all in one execution; each step reads the port anew.
