@@ -232,7 +232,8 @@ enum Rule {
     RULE_OUT_N_HIGH_ZERO,   // OUT (n),A puts 0 on the high byte of the port address
     RULE_EI_DI_KEEP_IFF2,   // EI and DI change IFF1 alone
     RULE_RETI_PLAIN,        // RETI is a plain return: the flip-flops stay as they were
-    RULE_WHOLE_REPEAT,      // LDDR, CPIR, CPDR, INIR, INDR, OTIR, OTDR finish in one step
+    RULE_WHOLE_REPEAT,      // LDDR, CPIR, CPDR, INIR, INDR, OTIR, OTDR finish in one step (the
+                            // peer is run on until it leaves the instruction)
     // Results stated outright.
     RULE_ED_DOES_NOTHING,   // the NEG, RETN, IM and OUT (C),0 copies among the ED bytes do nothing
     RULE_ED_ED_STEPS_BACK,  // ED ED: the second ED is the prefix of the next instruction
@@ -287,7 +288,7 @@ struct Stats {
     long compared = 0;
     long by_kind[7] = {};
     long applied[RULE_COUNT] = {};
-    long hid[RULE_COUNT] = {};  // times the rule's result differed from the peer's
+    long hid[RULE_COUNT] = {};  // times the rule changed the result wanted from the peer's
 };
 
 // ---- the comparison ----
@@ -355,6 +356,8 @@ std::vector<std::string> differences(const Outcome& want, const Outcome& got) {
     }
     return d;
 }
+
+bool same(const Outcome& a, const Outcome& b) { return a.regs == b.regs && a.ports == b.ports && a.lines == b.lines; }
 
 std::vector<int> our_written_lines() {
     std::vector<int> lines;
@@ -452,10 +455,10 @@ protected:
         }
     }
 
-    // Runs the instruction at our PC on both and compares. Returns the
-    // differences left after the rules.
-    // went_back: the instruction set PC back into itself (an LDIR element,
-    // a repeated prefix, ED ED, DD 76), so the stream goes on from there.
+    // Runs the instruction at our PC on both and compares; returns the
+    // differences left after the rules. went_back tells that the instruction
+    // set PC back into itself (an LDIR element, a repeated prefix, ED ED,
+    // DD 76), so the stream should go on from there.
     std::vector<std::string> step(Stats& stats, bool* went_back = nullptr) {
         const Regs before = our_regs();
         const uint16_t pc = before.PC;
@@ -477,7 +480,8 @@ protected:
         if (went_back) {
             bool mid = ins.kind == Kind::repeated_prefix || ins.kind == Kind::index_halt ||
                        (ins.kind == Kind::ed && ins.op == 0xED);
-            *went_back = after.PC == pc || (mid && after.PC == static_cast<uint16_t>(pc + 1));
+            bool ldir = ins.kind == Kind::ed && ins.op == 0xB0;
+            *went_back = (ldir && after.PC == pc) || (mid && after.PC == static_cast<uint16_t>(pc + 1));
         }
         Outcome got{after, our_ports, our_written_lines()};
 
@@ -494,7 +498,6 @@ protected:
         Outcome peer_result;
         bool stated = true;  // the rule states the whole result
         Regs expect = before;
-        expect.frame_event = before.frame_event;
 
         switch (ins.kind) {
             case Kind::repeated_prefix:
@@ -548,6 +551,7 @@ protected:
                 break;
         }
 
+        int peer_steps = 1;
         if (!stated && ins.kind == Kind::ed && is_whole_repeat(ins.op)) {
             applied.push_back(RULE_WHOLE_REPEAT);
             pinned = true;
@@ -555,67 +559,72 @@ protected:
             pinned_code[0] = bytes[0];
             pinned_code[1] = bytes[1];
             int guard = 0;
-            while (z80ex_get_reg(peer, regPC) == pc && ++guard < 70000) peer_instruction();
+            while (z80ex_get_reg(peer, regPC) == pc && ++guard < 70000) {
+                peer_instruction();
+                ++peer_steps;
+            }
             pinned = false;
         }
         peer_result = {peer_regs(peer), peer_ports, peer_written_lines()};
 
+        // Each rule counts the steps where it changed the result wanted.
+        auto count = [&](Rule r, bool changed) {
+            ++stats.applied[r];
+            if (changed) ++stats.hid[r];
+        };
         if (stated) {
             want = {expect, {}, {}};
+            for (Rule r : applied) count(r, !same(want, peer_result));
         } else {
             want = peer_result;
             Regs& w = want.regs;
-            uint8_t wf = f_of(w);
-            const bool bit = (ins.kind == Kind::cb && (ins.op & 0xC0) == 0x40) ||
-                             (ins.kind == Kind::index_cb && (ins.op & 0xC0) == 0x40);
+            // Applies one rule's change to the peer's result.
+            auto adjust = [&](Rule r, auto&& change) {
+                applied.push_back(r);
+                const Outcome was = want;
+                change();
+                count(r, !same(was, want));
+            };
+            auto flags = [&](uint8_t keep, uint8_t value) {
+                set_f(w, static_cast<uint8_t>((f_of(w) & keep) | (value & ~keep)));
+            };
             if (ins.kind == Kind::base && ins.op == 0x27) {
-                applied.push_back(RULE_DAA);
-                wf &= static_cast<uint8_t>(~FLAG_H);
-                if (!in_zilog_daa_table(static_cast<uint8_t>(before.AF >> 8), before_f)) {
-                    w.AF = static_cast<uint16_t>((after.AF & 0xFF00) | (w.AF & 0xFF));
-                    constexpr uint8_t own = FLAG_S | FLAG_Z | FLAG_PV | FLAG_C;
-                    wf = static_cast<uint8_t>((wf & ~own) | (f_of(after) & own));
-                }
+                adjust(RULE_DAA, [&] {
+                    flags(static_cast<uint8_t>(~FLAG_H), 0);
+                    if (!in_zilog_daa_table(static_cast<uint8_t>(before.AF >> 8), before_f)) {
+                        constexpr uint8_t own = FLAG_S | FLAG_Z | FLAG_PV | FLAG_C;
+                        w.AF = static_cast<uint16_t>((after.AF & 0xFF00) | (w.AF & 0xFF));
+                        flags(static_cast<uint8_t>(~own), f_of(after));
+                    }
+                });
             }
-            if (bit) {
-                applied.push_back(RULE_BIT_S_PV);
-                wf = static_cast<uint8_t>((wf & ~(FLAG_S | FLAG_PV)) | (before_f & (FLAG_S | FLAG_PV)));
-            }
+            if ((ins.kind == Kind::cb || ins.kind == Kind::index_cb) && (ins.op & 0xC0) == 0x40)
+                adjust(RULE_BIT_S_PV,
+                       [&] { flags(static_cast<uint8_t>(~(FLAG_S | FLAG_PV)), before_f); });
             if (ins.kind == Kind::ed && (ins.op == 0x57 || ins.op == 0x5F)) {
-                applied.push_back(RULE_LD_A_IR_IFF1);
-                wf = static_cast<uint8_t>((wf & ~FLAG_PV) | (before.iff1 ? FLAG_PV : 0));
-                if (ins.op == 0x5F) applied.push_back(RULE_LD_A_R_KEEPS_A);
+                adjust(RULE_LD_A_IR_IFF1,
+                       [&] { flags(static_cast<uint8_t>(~FLAG_PV), before.iff1 ? FLAG_PV : 0); });
+                // Done by the peer's preloaded R; nothing to change here.
+                if (ins.op == 0x5F) adjust(RULE_LD_A_R_KEEPS_A, [] {});
             }
             if (ins.kind == Kind::ed && is_io_block(ins.op)) {
-                applied.push_back(RULE_IO_BLOCK_FLAGS);
-                wf = (w.BC >> 8) == 0 ? 0x42 : 0x02;
+                adjust(RULE_IO_BLOCK_FLAGS, [&] { set_f(w, (w.BC >> 8) == 0 ? 0x42 : 0x02); });
             } else {
-                // Bits 5 and 3 are whatever this processor left there; that
-                // they are only ever cleared or kept is checked apart.
-                if ((wf & 0x28) != (f_of(after) & 0x28)) ++stats.hid[RULE_FLAGS_5_3];
-                ++stats.applied[RULE_FLAGS_5_3];
-                wf = static_cast<uint8_t>((wf & ~0x28) | (f_of(after) & 0x28));
+                // Whatever this processor left there; that it only ever
+                // clears or keeps them is checked apart below.
+                adjust(RULE_FLAGS_5_3, [&] { flags(static_cast<uint8_t>(~0x28), f_of(after)); });
             }
-            set_f(w, wf);
-            if (ins.kind == Kind::base && ins.op == 0xD3) {
-                applied.push_back(RULE_OUT_N_HIGH_ZERO);
-                for (auto& a : want.ports) a.port &= 0x00FF;
-            }
-            if (ins.kind == Kind::base && (ins.op == 0xF3 || ins.op == 0xFB)) {
-                applied.push_back(RULE_EI_DI_KEEP_IFF2);
-                w.iff2 = before.iff2;
-            }
-            if (ins.kind == Kind::ed && ins.op == 0x4D) {
-                applied.push_back(RULE_RETI_PLAIN);
-                w.iff1 = before.iff1;
-            }
+            if (ins.kind == Kind::base && ins.op == 0xD3)
+                adjust(RULE_OUT_N_HIGH_ZERO, [&] {
+                    for (auto& a : want.ports) a.port &= 0x00FF;
+                });
+            if (ins.kind == Kind::base && (ins.op == 0xF3 || ins.op == 0xFB))
+                adjust(RULE_EI_DI_KEEP_IFF2, [&] { w.iff2 = before.iff2; });
+            if (ins.kind == Kind::ed && ins.op == 0x4D) adjust(RULE_RETI_PLAIN, [&] { w.iff1 = before.iff1; });
+            if (ins.kind == Kind::ed && is_whole_repeat(ins.op)) count(RULE_WHOLE_REPEAT, peer_steps > 1);
         }
 
         auto diff = differences(want, got);
-        for (Rule r : applied) {
-            ++stats.applied[r];
-            if (differences(want, peer_result).size() != 0) ++stats.hid[r];
-        }
 
         // Bits 5 and 3: cleared or kept, never computed; only a load of F
         // as data (POP AF, EX AF,AF') brings in new ones.
