@@ -1,0 +1,180 @@
+// The machine's own ROM on the emulator as a user meets it: it boots to the
+// copyright screen, a key takes it to BASIC, lines typed on the PC keyboard
+// are entered and run, LPRINT reaches the printer file, a quick-loaded
+// program can be called, and the function keys reset, interrupt and quit.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machine_session.h"
+
+namespace orvane::e2e {
+namespace {
+
+bool has_line(const Picture& p, const std::string& wanted) {
+    for (const TextLine& l : read_text(p))
+        if (l.text.find(wanted) != std::string::npos) return true;
+    return false;
+}
+
+// The copyright lines sit at the foot of the screen; that they read through
+// the font at all means the display is in mode 4 (mode 3 shows only every
+// second pixel of a line, which no character matches).
+bool boot_screen(const Picture& p) {
+    bool company = false, machine = false;
+    for (const TextLine& l : read_text(p)) {
+        if (l.y < 160) continue;
+        company |= l.text.find("MILES GORDON TECHNOLOGY plc") != std::string::npos;
+        machine |= l.text.find("1990  SAM Coup") != std::string::npos && l.text.find("512K") != std::string::npos;
+    }
+    return company && machine;
+}
+
+// A line of the display that holds exactly this text, the flashing cursor
+// and any blank cells around it left out.
+bool line_is(const Picture& p, const std::string& wanted) {
+    for (const TextLine& l : read_text(p)) {
+        std::size_t first = l.text.find_first_not_of(" \x1A");
+        std::size_t last = l.text.find_last_not_of(" \x1A");
+        if (first != std::string::npos && l.text.substr(first, last - first + 1) == wanted) return true;
+    }
+    return false;
+}
+
+// Points of the border all around the display, on the 320 x 200 PC screen.
+constexpr int border_points[][2] = {{2, 2}, {16, 100}, {303, 100}, {160, 1}, {160, 198}, {317, 197}};
+
+bool border_is(const Picture& p, bool (*colour_test)(uint32_t)) {
+    for (const auto& xy : border_points)
+        if (!colour_test(p.at(xy[0], xy[1]))) return false;
+    return true;
+}
+
+bool black(uint32_t rgb) { return rgb == 0; }
+
+// BASIC's CLUT entry 2 holds colour 0x20, the darker red.
+bool red(uint32_t rgb) {
+    const unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r >= 0x60 && g < 0x20 && b < 0x20;
+}
+
+class RomSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!m.available) GTEST_SKIP() << m.why_not;
+        ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.output();
+        ASSERT_TRUE(m.wait_for(boot_screen)) << "boot screen\n" << m.report(name("boot"));
+    }
+
+    static std::string name(const std::string& step) {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + step;
+    }
+
+    // From the copyright screen a key clears the screen for BASIC.
+    void enter_basic() {
+        m.press("space");
+        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !boot_screen(p); }))
+            << "a key leaves the copyright screen\n"
+            << m.report(name("basic"));
+    }
+
+    // A line typed as a person types it: once it shows in the editing line
+    // it is entered.
+    void enter(const std::string& line) {
+        m.type(line);
+        ASSERT_TRUE(m.wait_for_text(line)) << "typed: " << line << "\n" << m.report(name("typing"));
+        m.press("Return");
+    }
+
+    MachineSession m;
+};
+
+TEST_F(RomSession, BootShowsTheCopyrightLinesInModeFour) {
+    // SetUp has waited for them; they stay while no key is pressed.
+    EXPECT_TRUE(boot_screen(m.grab()));
+}
+
+TEST_F(RomSession, TypedProgramRunsAndShowsItsResult) {
+    enter_basic();
+    enter("10 PRINT 6*7");
+    enter("RUN");
+    EXPECT_TRUE(m.wait_for([](const Picture& p) { return line_is(p, "42") && has_line(p, "0 OK, 10:1"); }))
+        << m.report(name("run"));
+}
+
+TEST_F(RomSession, ShiftedPcPunctuationGivesQuotesColonAndSemicolon) {
+    enter_basic();
+    // Shift+' is the double quote, ; the semicolon, Shift+; the colon.
+    enter("PRINT \"A\";\"B\": PRINT \"C\"");
+    EXPECT_TRUE(m.wait_for([](const Picture& p) { return line_is(p, "AB") && line_is(p, "C"); }))
+        << m.report(name("print"));
+}
+
+TEST_F(RomSession, LprintSendsTheTextAndTheRomsLineEndToThePrinterFile) {
+    enter_basic();
+    enter("LPRINT \"HELLO\"");
+    ASSERT_TRUE(m.wait_for_text("0 OK, 0:1")) << m.report(name("lprint"));
+    std::string printed;
+    EXPECT_TRUE(m.wait_for([&](const Picture&) {
+        std::ifstream in(m.printer_file(), std::ios::binary);
+        printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return printed == "HELLO\r\n";
+    })) << "printed: \""
+        << printed << "\"";
+}
+
+TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {
+    // LD A,2; OUT (254),A; RET: the border takes CLUT entry 2 until the
+    // ROM's next key click sets it back.
+    {
+        std::ofstream code(m.dir.file("samfile"), std::ios::binary);
+        code << "\x3E\x02\xD3\xFE\xC9";
+    }
+    enter_basic();
+    ASSERT_TRUE(border_is(m.grab(), black));
+    m.press("F1");
+    // BASIC's addresses count RAM from page 0 at 16384, so page 1 offset 0
+    // is 32768; for the call the ROM pages it into section C (HMPR 1).
+    enter("CALL 32768");
+    EXPECT_TRUE(m.wait_for([](const Picture& p) { return border_is(p, red) && has_line(p, "0 OK, 0:1"); }))
+        << m.report(name("call"));
+}
+
+TEST_F(RomSession, ResetKeyReturnsToTheCopyrightScreen) {
+    enter_basic();
+    enter("10 PRINT 6*7");
+    // An entered line is listed at the top of the screen.
+    ASSERT_TRUE(m.wait_for([](const Picture& p) {
+        for (const TextLine& l : read_text(p))
+            if (l.y < 9 && l.text.find("10") != std::string::npos && l.text.find("PRINT 6*7") != std::string::npos)
+                return true;
+        return false;
+    })) << m.report(name("entered"));
+    m.press("F11");
+    EXPECT_TRUE(m.wait_for(boot_screen)) << m.report(name("reset"));
+}
+
+TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
+    enter_basic();
+    enter("10 GOTO 10");
+    enter("RUN");
+    // RUN clears the screen before the loop starts.
+    ASSERT_TRUE(m.wait_for([](const Picture& p) { return read_text(p).empty(); })) << m.report(name("running"));
+    m.press("F12");
+    // The ROM's NMI routine, through its vector, stops the program as
+    // BREAK does, with its own report; the statement number is where the
+    // interpreter was in line 10 (0 between statements, 1 inside GOTO).
+    EXPECT_TRUE(m.wait_for_text("15 BREAK into program, 10:")) << m.report(name("nmi"));
+}
+
+TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
+    m.press("F10");
+    EXPECT_EQ(m.wait_exit(), 0) << m.output();
+    EXPECT_NE(m.output().find(" Orvane v0.00"), std::string::npos) << m.output();
+    EXPECT_EQ(m.output().find("Error no."), std::string::npos) << m.output();
+}
+
+}  // namespace
+}  // namespace orvane::e2e

@@ -1,0 +1,392 @@
+// rom-trace: runs the machine's ROM without the host's timer and keyboard,
+// frame by frame, and reports what the firmware does with the ports.
+//
+//   rom-trace [--frames N] [--ipf N] [--type FRAME:TEXT]... [--key FRAME:CODE]...
+//             [--dump FILE.png] [--dump-at FRAME:FILE.png]... [--pcs] [--log N]
+//             [--trace FRAME:COUNT] [--realtime SECONDS]
+//
+// It is started, like the emulator, in a directory that holds the two ROM
+// images. Each frame runs --ipf instructions (a HALT with interrupts on ends
+// the frame early), then does what a timer tick does. Typed text is turned
+// into PC key presses, each held for a few frames. --realtime instead runs
+// the real 50 Hz tick on a thread for the given time and reports how many
+// instructions per second the run loop managed (the loop is the emulator's
+// own, with a counter added here, not in the emulator).
+//
+// Port accesses reach the tool through the linker's --wrap of port_in and
+// port_out, so the machine behaves exactly as in the emulator.
+#include <allegro.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cpu/z80.h"
+#include "png_write.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/memory.h"
+#include "sam/ports.h"
+#include "video/screen.h"
+
+extern "C" {
+uint8_t __real__ZN6orvane7port_inEhh(uint8_t low, uint8_t high);
+void __real__ZN6orvane8port_outEhhh(uint8_t low, uint8_t high, uint8_t value);
+}
+
+namespace {
+
+using namespace orvane;
+
+struct PortStats {
+    unsigned long count = 0;
+    uint16_t first_pc = 0;
+    long first_frame = -1;
+    bool highs[256] = {};
+    bool values[256] = {};
+};
+
+PortStats in_stats[256], out_stats[256];
+long frame_number = 0;
+long log_limit = 0;
+long logged = 0;
+uint8_t clut[16];
+uint8_t border_colour = 0;
+
+void note(PortStats& s, uint8_t high, uint8_t value) {
+    if (s.count++ == 0) {
+        s.first_pc = cpu.PC;
+        s.first_frame = frame_number;
+    }
+    s.highs[high] = true;
+    s.values[value] = true;
+}
+
+}  // namespace
+
+extern "C" uint8_t __wrap__ZN6orvane7port_inEhh(uint8_t low, uint8_t high) {
+    uint8_t v = __real__ZN6orvane7port_inEhh(low, high);
+    note(in_stats[low], high, v);
+    if (logged < log_limit) {
+        ++logged;
+        std::printf("frame %ld pc %04X in  %3u hi %02X -> %02X\n", frame_number, cpu.PC, low, high, v);
+    }
+    return v;
+}
+
+extern "C" void __wrap__ZN6orvane8port_outEhhh(uint8_t low, uint8_t high, uint8_t value) {
+    note(out_stats[low], high, value);
+    if (low == 248) clut[high & 15] = value;
+    if (low == 254) border_colour = static_cast<uint8_t>((value & 7) | ((value & 0x20) >> 2));
+    if (logged < log_limit) {
+        ++logged;
+        std::printf("frame %ld pc %04X out %3u hi %02X <- %02X\n", frame_number, cpu.PC, low, high, value);
+    }
+    __real__ZN6orvane8port_outEhhh(low, high, value);
+}
+
+namespace {
+
+struct KeyStep {
+    long frame;
+    int code;
+    int pressed;
+};
+std::vector<KeyStep> key_steps;
+
+constexpr int HOLD_FRAMES = 4;
+constexpr int GAP_FRAMES = 4;
+constexpr int PC_SHIFT = 0x2A;
+
+// PC set 1 make code of an ASCII character on a US layout, and whether the
+// PC Shift key goes with it.
+bool pc_key_for(char c, int& code, bool& shifted) {
+    static const char* row_letters = "qwertyuiopasdfghjklzxcvbnm";
+    static const int letter_codes[26] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20,
+                                         0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+    shifted = false;
+    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (const char* p = std::strchr(row_letters, lower); p && lower) {
+        code = letter_codes[p - row_letters];
+        shifted = c != lower;
+        return true;
+    }
+    if (c >= '1' && c <= '9') {
+        code = 0x02 + (c - '1');
+        return true;
+    }
+    struct Sym {
+        char c;
+        int code;
+        bool shift;
+    };
+    static const Sym syms[] = {
+        {'0', 0x0B, false}, {' ', 0x39, false}, {'\n', 0x1C, false}, {'-', 0x0C, false}, {'=', 0x0D, false},
+        {';', 0x27, false}, {'\'', 0x28, false}, {',', 0x33, false}, {'.', 0x34, false}, {'/', 0x35, false},
+        {'"', 0x28, true},  {':', 0x27, true},   {'*', 0x09, true},  {'+', 0x0D, true},  {'(', 0x0A, true},
+        {')', 0x0B, true},  {'<', 0x33, true},   {'>', 0x34, true},  {'?', 0x35, true},  {'$', 0x05, true},
+    };
+    for (const Sym& s : syms)
+        if (s.c == c) {
+            code = s.code;
+            shifted = s.shift;
+            return true;
+        }
+    return false;
+}
+
+void schedule_text(long frame, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            c = '\n';
+            ++i;
+        }
+        int code;
+        bool shifted;
+        if (!pc_key_for(c, code, shifted)) {
+            std::fprintf(stderr, "rom-trace: no PC key for '%c'\n", c);
+            std::exit(2);
+        }
+        if (shifted) key_steps.push_back({frame, PC_SHIFT, 1});
+        key_steps.push_back({frame, code, 1});
+        key_steps.push_back({frame + HOLD_FRAMES, code, 0});
+        if (shifted) key_steps.push_back({frame + HOLD_FRAMES, PC_SHIFT, 0});
+        frame += HOLD_FRAMES + GAP_FRAMES;
+    }
+}
+
+void apply_keys(long frame) {
+    for (const KeyStep& k : key_steps)
+        if (k.frame == frame) key_event(k.code, k.pressed);
+}
+
+uint8_t channel(uint8_t colour, int high_bit, int low_bit) {
+    int v = 2 * ((colour >> high_bit) & 1) + ((colour >> low_bit) & 1);
+    return static_cast<uint8_t>(v * 64 + ((colour >> 3) & 1) * 32);
+}
+
+// The display as the emulator's window shows it: modes 3 and 4 from the
+// screen pages, the border around it.
+void dump_screen(const std::string& path) {
+    constexpr int W = 256 + 64, H = 192 + 8;
+    std::vector<uint8_t> rgb(W * H * 3);
+    auto put = [&](int x, int y, uint8_t c) {
+        uint8_t k = clut[c & 15];
+        uint8_t* p = &rgb[(y * W + x) * 3];
+        p[0] = channel(k, 5, 1);
+        p[1] = channel(k, 6, 2);
+        p[2] = channel(k, 4, 0);
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) put(x, y, border_colour);
+    if (screen_mode >= 2) {
+        for (int y = 0; y < 192; ++y) {
+            const uint8_t* line =
+                y < 128 ? &screen_page_a->data[128 * y] : &screen_page_b->data[128 * (y - 128)];
+            for (int i = 0; i < 128; ++i) {
+                uint8_t b = line[i];
+                uint8_t p0 = screen_mode == 3 ? b >> 4 : (b >> 4) & 3;
+                uint8_t p1 = screen_mode == 3 ? b & 15 : b & 3;
+                put(32 + 2 * i, 4 + y, p0);
+                put(33 + 2 * i, 4 + y, p1);
+            }
+        }
+    }
+    if (!png::write_rgb(path, W, H, rgb)) std::fprintf(stderr, "rom-trace: cannot write %s\n", path.c_str());
+}
+
+void deliver(uint8_t event) {
+    if (event == EVENT_FRAME) {
+        if (!(cpu.int_state & IFF1)) return;
+        cpu.int_state &= static_cast<uint8_t>(~IFF1);
+        uint16_t vector = 0x0038;
+        if (cpu.int_state & IM2_BIT) {
+            uint16_t at = static_cast<uint16_t>(cpu.I * 256 + 255);
+            vector = static_cast<uint16_t>(mem_read(at) | (mem_read(static_cast<uint16_t>(at + 1)) << 8));
+        }
+        push_word(cpu.PC);
+        cpu.PC = vector;
+    } else if (event == EVENT_NMI) {
+        cpu.int_state = static_cast<uint8_t>((cpu.int_state & ~(IFF1 | IFF2)) | ((cpu.int_state & IFF1) ? IFF2 : 0));
+        push_word(cpu.PC);
+        cpu.PC = 0x0066;
+    }
+}
+
+void report_ports() {
+    auto show = [](const char* dir, PortStats* stats) {
+        for (int p = 0; p < 256; ++p) {
+            const PortStats& s = stats[p];
+            if (!s.count) continue;
+            std::printf("%s %3d (0x%02X): %9lu times, first at pc %04X frame %ld; high bytes:", dir, p, p, s.count,
+                        s.first_pc, s.first_frame);
+            int shown = 0, total = 0;
+            for (int h = 0; h < 256; ++h) total += s.highs[h];
+            for (int h = 0; h < 256 && shown < 12; ++h)
+                if (s.highs[h]) {
+                    std::printf(" %02X", h);
+                    ++shown;
+                }
+            if (total > shown) std::printf(" ... (%d)", total);
+            std::printf("; values:");
+            shown = 0;
+            total = 0;
+            for (int v = 0; v < 256; ++v) total += s.values[v];
+            for (int v = 0; v < 256 && shown < 12; ++v)
+                if (s.values[v]) {
+                    std::printf(" %02X", v);
+                    ++shown;
+                }
+            if (total > shown) std::printf(" ... (%d)", total);
+            std::printf("\n");
+        }
+    };
+    show("in ", in_stats);
+    show("out", out_stats);
+}
+
+struct DumpAt {
+    long frame;
+    std::string path;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long frames = 250;
+    long ipf = 15000;
+    double realtime = 0;
+    bool pcs = false;
+    long trace_frame = -1, trace_count = 0;
+    std::string dump;
+    std::vector<DumpAt> dumps;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "rom-trace: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        auto frame_and = [](const std::string& v, std::string& rest) {
+            std::size_t colon = v.find(':');
+            rest = colon == std::string::npos ? "" : v.substr(colon + 1);
+            return std::atol(v.c_str());
+        };
+        std::string rest;
+        if (a == "--frames") frames = std::atol(next().c_str());
+        else if (a == "--ipf") ipf = std::atol(next().c_str());
+        else if (a == "--realtime") realtime = std::atof(next().c_str());
+        else if (a == "--pcs") pcs = true;
+        else if (a == "--trace") {
+            trace_frame = frame_and(next(), rest);
+            trace_count = std::atol(rest.c_str());
+        }
+        else if (a == "--log") log_limit = std::atol(next().c_str());
+        else if (a == "--dump") dump = next();
+        else if (a == "--dump-at") {
+            long f = frame_and(next(), rest);
+            dumps.push_back({f, rest});
+        } else if (a == "--type") {
+            long f = frame_and(next(), rest);
+            schedule_text(f, rest);
+        } else if (a == "--key") {
+            long f = frame_and(next(), rest);
+            int code = static_cast<int>(std::strtol(rest.c_str(), nullptr, 0));
+            key_steps.push_back({f, code, 1});
+            key_steps.push_back({f + HOLD_FRAMES, code, 0});
+        } else {
+            std::fprintf(stderr, "rom-trace: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+
+    // The reset sets the graphics mode, as in the emulator; it needs an X
+    // display (xvfb-run).
+    display_init();
+    if (alloc_pages(RAM_PAGES) != 0 || load_roms(".") != 0) {
+        std::fprintf(stderr, "rom-trace: no pages or no ROM images here\n");
+        return 1;
+    }
+    machine_reset();
+
+    if (realtime > 0) {
+        std::atomic<bool> stop{false};
+        std::atomic<long> ticks{0};
+        std::thread timer([&] {
+            auto next = std::chrono::steady_clock::now();
+            while (!stop.load()) {
+                next += std::chrono::milliseconds(20);
+                std::this_thread::sleep_until(next);
+                frame_tick();
+                ticks.fetch_add(1);
+            }
+        });
+        unsigned long long executed = 0;
+        auto start = std::chrono::steady_clock::now();
+        auto end = start + std::chrono::duration<double>(realtime);
+        long handled = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            frame_event.store(EVENT_NONE, std::memory_order_relaxed);
+            do {
+                z80_step();
+                ++executed;
+            } while (frame_event.load(std::memory_order_relaxed) == EVENT_NONE);
+            frame_work();
+            frame_number = ++handled;
+            apply_keys(handled);
+            for (const DumpAt& d : dumps)
+                if (d.frame == handled) dump_screen(d.path);
+            deliver(frame_event.load(std::memory_order_acquire));
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stop.store(true);
+        timer.join();
+        std::printf("%llu instructions in %.2f s: %.1f million per second; %ld frames handled\n", executed, seconds,
+                    executed / seconds / 1e6, handled);
+    } else {
+        for (frame_number = 0; frame_number < frames; ++frame_number) {
+            apply_keys(frame_number);
+            if (frame_event.load() == EVENT_NMI) {
+                // F12 posts its event at once; it is taken before the frame.
+                frame_work();
+                deliver(EVENT_NMI);
+                frame_event.store(EVENT_NONE);
+            }
+            for (const DumpAt& d : dumps)
+                if (d.frame == frame_number) dump_screen(d.path);
+            for (long n = 0; n < ipf; ++n) {
+                if (frame_number == trace_frame && n < trace_count)
+                    std::printf("frame %ld step %ld pc %04X sp %04X a %02X iff %02X\n", frame_number, n, cpu.PC, cpu.SP,
+                                reg_A(), cpu.int_state);
+                if (mem_read(cpu.PC) == 0x76 && (cpu.int_state & IFF1)) {
+                    ++cpu.PC;  // the HALT waits for the tick below
+                    break;
+                }
+                z80_step();
+                if (frame_event.load() == EVENT_QUIT) break;
+            }
+            if (frame_event.load() == EVENT_QUIT) break;
+            if (pcs) std::printf("frame %ld ends at pc %04X sp %04X iff %02X\n", frame_number, cpu.PC, cpu.SP, cpu.int_state);
+            frame_tick();
+            frame_work();
+            deliver(frame_event.load());
+            frame_event.store(EVENT_NONE);
+        }
+    }
+    report_ports();
+    std::printf("LMPR %02X HMPR %02X VMPR %02X mode %d page %d; border %d; CLUT", lmpr, hmpr, vmpr, screen_mode + 1,
+                screen_page, border_colour);
+    for (uint8_t c : clut) std::printf(" %02X", c);
+    std::printf("\n");
+    if (!dump.empty()) dump_screen(dump);
+    free_pages();
+    return 0;
+}
