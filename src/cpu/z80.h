@@ -172,8 +172,11 @@ void z80_trap(Z80State* state);
 
 void reset_registers();
 
-// One instruction: fetch the opcode and dispatch. The run loop and the tests
-// both go through here, so there is a single dispatch.
+// One instruction: fetch the opcode and dispatch through base_table.
 inline void z80_step() { base_table[fetch_byte()](); }
+
+// Steps, at least one, until frame_event is non-zero: the run loop between
+// two events. Each step is exactly what z80_step does.
+void run_until_event();
 
 }  // namespace orvane

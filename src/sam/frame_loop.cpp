@@ -47,9 +47,7 @@ void deliver(uint8_t event) {
 void z80_run() {
     for (;;) {
         frame_event.store(EVENT_NONE, std::memory_order_relaxed);
-        do {
-            z80_step();
-        } while (frame_event.load(std::memory_order_relaxed) == EVENT_NONE);
+        run_until_event();
         frame_work();
         uint8_t event = frame_event.load(std::memory_order_acquire);
         if (event == EVENT_QUIT) return;
