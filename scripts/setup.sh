@@ -10,6 +10,7 @@ packages=(
   pasmo
   libz80ex-dev
   xvfb xauth x11-apps libx11-dev libxtst-dev xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()
