@@ -2,28 +2,26 @@
 // frame by frame, and reports what the firmware does with the ports.
 //
 //   rom-trace [--frames N] [--ipf N] [--type FRAME:TEXT]... [--key FRAME:CODE]...
-//             [--dump FILE.png] [--dump-at FRAME:FILE.png]... [--pcs] [--log N]
-//             [--trace FRAME:COUNT] [--realtime SECONDS]
+//             [--dump FILE.png] [--dump-at FRAME:FILE.png]... [--dump-ram FILE]
+//             [--pcs] [--log N] [--trace FRAME:COUNT]
 //
 // It is started, like the emulator, in a directory that holds the two ROM
 // images. Each frame runs --ipf instructions (a HALT with interrupts on ends
 // the frame early), then does what a timer tick does. Typed text is turned
-// into PC key presses, each held for a few frames. --realtime instead runs
-// the real 50 Hz tick on a thread for the given time and reports how many
-// instructions per second the run loop managed (the loop is the emulator's
-// own, with a counter added here, not in the emulator).
+// into PC key presses, each held for a few frames. A frame's instruction
+// count is fixed, so the number of instructions between two moments is
+// known exactly: with a BASIC loop that counts its rounds, that gives the
+// instructions per round (and, from the rounds the emulator itself manages
+// in a second, its instruction rate).
 //
 // Port accesses reach the tool through the linker's --wrap of port_in and
 // port_out, so the machine behaves exactly as in the emulator.
 #include <allegro.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cpu/z80.h"
@@ -127,9 +125,12 @@ bool pc_key_for(char c, int& code, bool& shifted) {
     };
     static const Sym syms[] = {
         {'0', 0x0B, false}, {' ', 0x39, false}, {'\n', 0x1C, false}, {'-', 0x0C, false}, {'=', 0x0D, false},
-        {';', 0x27, false}, {'\'', 0x28, false}, {',', 0x33, false}, {'.', 0x34, false}, {'/', 0x35, false},
-        {'"', 0x28, true},  {':', 0x27, true},   {'*', 0x09, true},  {'+', 0x0D, true},  {'(', 0x0A, true},
-        {')', 0x0B, true},  {'<', 0x33, true},   {'>', 0x34, true},  {'?', 0x35, true},  {'$', 0x05, true},
+        {'[', 0x1A, false}, {']', 0x1B, false}, {';', 0x27, false},  {'\'', 0x28, false}, {'`', 0x29, false},
+        {'\\', 0x2B, false}, {',', 0x33, false}, {'.', 0x34, false},  {'/', 0x35, false},  {'!', 0x02, true},
+        {'@', 0x03, true},  {'#', 0x04, true},  {'$', 0x05, true},   {'%', 0x06, true},   {'^', 0x07, true},
+        {'&', 0x08, true},  {'*', 0x09, true},  {'(', 0x0A, true},   {')', 0x0B, true},   {'_', 0x0C, true},
+        {'+', 0x0D, true},  {'{', 0x1A, true},  {'}', 0x1B, true},   {':', 0x27, true},   {'"', 0x28, true},
+        {'~', 0x29, true},  {'|', 0x2B, true},  {'<', 0x33, true},   {'>', 0x34, true},   {'?', 0x35, true},
     };
     for (const Sym& s : syms)
         if (s.c == c) {
@@ -261,10 +262,9 @@ struct DumpAt {
 int main(int argc, char** argv) {
     long frames = 250;
     long ipf = 15000;
-    double realtime = 0;
     bool pcs = false;
     long trace_frame = -1, trace_count = 0;
-    std::string dump;
+    std::string dump, ram_dump;
     std::vector<DumpAt> dumps;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -283,7 +283,6 @@ int main(int argc, char** argv) {
         std::string rest;
         if (a == "--frames") frames = std::atol(next().c_str());
         else if (a == "--ipf") ipf = std::atol(next().c_str());
-        else if (a == "--realtime") realtime = std::atof(next().c_str());
         else if (a == "--pcs") pcs = true;
         else if (a == "--trace") {
             trace_frame = frame_and(next(), rest);
@@ -291,6 +290,7 @@ int main(int argc, char** argv) {
         }
         else if (a == "--log") log_limit = std::atol(next().c_str());
         else if (a == "--dump") dump = next();
+        else if (a == "--dump-ram") ram_dump = next();
         else if (a == "--dump-at") {
             long f = frame_and(next(), rest);
             dumps.push_back({f, rest});
@@ -317,69 +317,33 @@ int main(int argc, char** argv) {
     }
     machine_reset();
 
-    if (realtime > 0) {
-        std::atomic<bool> stop{false};
-        std::atomic<long> ticks{0};
-        std::thread timer([&] {
-            auto next = std::chrono::steady_clock::now();
-            while (!stop.load()) {
-                next += std::chrono::milliseconds(20);
-                std::this_thread::sleep_until(next);
-                frame_tick();
-                ticks.fetch_add(1);
-            }
-        });
-        unsigned long long executed = 0;
-        auto start = std::chrono::steady_clock::now();
-        auto end = start + std::chrono::duration<double>(realtime);
-        long handled = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            frame_event.store(EVENT_NONE, std::memory_order_relaxed);
-            do {
-                z80_step();
-                ++executed;
-            } while (frame_event.load(std::memory_order_relaxed) == EVENT_NONE);
+    for (frame_number = 0; frame_number < frames; ++frame_number) {
+        apply_keys(frame_number);
+        if (frame_event.load() == EVENT_NMI) {
+            // F12 posts its event at once; it is taken before the frame.
             frame_work();
-            frame_number = ++handled;
-            apply_keys(handled);
-            for (const DumpAt& d : dumps)
-                if (d.frame == handled) dump_screen(d.path);
-            deliver(frame_event.load(std::memory_order_acquire));
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        stop.store(true);
-        timer.join();
-        std::printf("%llu instructions in %.2f s: %.1f million per second; %ld frames handled\n", executed, seconds,
-                    executed / seconds / 1e6, handled);
-    } else {
-        for (frame_number = 0; frame_number < frames; ++frame_number) {
-            apply_keys(frame_number);
-            if (frame_event.load() == EVENT_NMI) {
-                // F12 posts its event at once; it is taken before the frame.
-                frame_work();
-                deliver(EVENT_NMI);
-                frame_event.store(EVENT_NONE);
-            }
-            for (const DumpAt& d : dumps)
-                if (d.frame == frame_number) dump_screen(d.path);
-            for (long n = 0; n < ipf; ++n) {
-                if (frame_number == trace_frame && n < trace_count)
-                    std::printf("frame %ld step %ld pc %04X sp %04X a %02X iff %02X\n", frame_number, n, cpu.PC, cpu.SP,
-                                reg_A(), cpu.int_state);
-                if (mem_read(cpu.PC) == 0x76 && (cpu.int_state & IFF1)) {
-                    ++cpu.PC;  // the HALT waits for the tick below
-                    break;
-                }
-                z80_step();
-                if (frame_event.load() == EVENT_QUIT) break;
-            }
-            if (frame_event.load() == EVENT_QUIT) break;
-            if (pcs) std::printf("frame %ld ends at pc %04X sp %04X iff %02X\n", frame_number, cpu.PC, cpu.SP, cpu.int_state);
-            frame_tick();
-            frame_work();
-            deliver(frame_event.load());
+            deliver(EVENT_NMI);
             frame_event.store(EVENT_NONE);
         }
+        for (const DumpAt& d : dumps)
+            if (d.frame == frame_number) dump_screen(d.path);
+        for (long n = 0; n < ipf; ++n) {
+            if (frame_number == trace_frame && n < trace_count)
+                std::printf("frame %ld step %ld pc %04X sp %04X a %02X iff %02X\n", frame_number, n, cpu.PC, cpu.SP,
+                            reg_A(), cpu.int_state);
+            if (mem_read(cpu.PC) == 0x76 && (cpu.int_state & IFF1)) {
+                ++cpu.PC;  // the HALT waits for the tick below
+                break;
+            }
+            z80_step();
+            if (frame_event.load() == EVENT_QUIT) break;
+        }
+        if (frame_event.load() == EVENT_QUIT) break;
+        if (pcs) std::printf("frame %ld ends at pc %04X sp %04X iff %02X\n", frame_number, cpu.PC, cpu.SP, cpu.int_state);
+        frame_tick();
+        frame_work();
+        deliver(frame_event.load());
+        frame_event.store(EVENT_NONE);
     }
     report_ports();
     std::printf("LMPR %02X HMPR %02X VMPR %02X mode %d page %d; border %d; CLUT", lmpr, hmpr, vmpr, screen_mode + 1,
@@ -387,6 +351,13 @@ int main(int argc, char** argv) {
     for (uint8_t c : clut) std::printf(" %02X", c);
     std::printf("\n");
     if (!dump.empty()) dump_screen(dump);
+    if (!ram_dump.empty()) {
+        // The 32 RAM pages in order, 512 KB.
+        if (std::FILE* f = std::fopen(ram_dump.c_str(), "wb")) {
+            for (int p = 0; p < RAM_PAGES; ++p) std::fwrite(page_table[p]->data, 1, PAGE_SIZE, f);
+            std::fclose(f);
+        }
+    }
     free_pages();
     return 0;
 }
