@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/display_loss.h"
 #include "sam/memory.h"
 #include "sam/shell.h"
 #include "video/palette.h"
@@ -51,6 +52,19 @@ void prepare_screen() {
     screen_window = create_sub_bitmap(pc_screen, WINDOW_X, WINDOW_Y, DISPLAY_W, DISPLAY_H);
     for (int e = 0; e < 16; ++e) set_clut_entry(e, 0);
     set_border(0);
+}
+
+// Runs before Allegro's own exit routine, which is registered earlier and
+// shuts the screen down without freeing what was built on it: a window on
+// the screen itself would be left registered and lost.
+void release_bitmaps() {
+    destroy_screen_window();
+    if (line_bitmap) destroy_bitmap(line_bitmap);
+    line_bitmap = nullptr;
+    if (scaled_pc_screen) destroy_bitmap(scaled_pc_screen);
+    scaled_pc_screen = nullptr;
+    pc_screen = nullptr;
+    window_bitmap = nullptr;
 }
 
 void create_line_bitmap() {
@@ -121,6 +135,8 @@ void display_init() {
         // Without a display no system driver can start: the graphics mode is
         // just as unavailable as when the mode itself is refused.
         if (allegro_init() != 0) fatal_exit(3);
+        std::atexit(release_bitmaps);
+        watch_display_connection();
         set_window_title("Orvane");
     }
     set_color_depth(8);
