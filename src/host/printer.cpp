@@ -23,6 +23,11 @@ bool failed = false;
 // One message per fault: cleared only when a byte gets through again.
 bool failure_reported = false;
 double last_attempt = 0;
+// The byte whose write failed, or -1. It is written before anything else
+// once the destination takes bytes again, and until then the printer shows
+// busy: a program that waits for the printer before each byte loses
+// nothing to a full disk or a destination that is not there yet.
+int pending = -1;
 
 const char* printer_path() {
     const char* path = std::getenv("ORVANE_PRINTER");
@@ -76,25 +81,41 @@ void close_destination() {
     printer_fd = -1;
 }
 
-void print_byte(int byte) {
-    if (!open_destination()) return;
+// Writes the pending byte; false while the destination refuses it.
+bool write_pending() {
+    if (!open_destination()) return false;
     if (to_stdout) std::fflush(stdout);
-    const unsigned char c = static_cast<unsigned char>(byte);
+    const unsigned char c = static_cast<unsigned char>(pending);
     ssize_t n;
     do {
         n = write(printer_fd, &c, 1);
     } while (n < 0 && errno == EINTR);
     if (n == 1) {
+        pending = -1;
         failed = false;
         failure_reported = false;
-        return;
+        return true;
     }
     report_failure("write to", printer_path(), n < 0 ? errno : EIO);
     close_destination();
+    return false;
+}
+
+void print_byte(int byte) {
+    // A byte sent while an earlier one still waits is lost, as it is on a PC
+    // printer that a program writes to without waiting for it.
+    if (pending >= 0 && !write_pending()) return;
+    pending = byte & 0xFF;
+    write_pending();
 }
 
 int status() {
-    if (failed) open_destination();
+    if (failed) {
+        if (pending >= 0)
+            write_pending();
+        else
+            open_destination();
+    }
     return failed ? STATUS_ERROR : STATUS_READY;
 }
 
@@ -110,6 +131,7 @@ int biosprint(int command, int byte, int) {
             // byte opens it afresh, so nothing is created until something is
             // printed.
             close_destination();
+            pending = -1;
             failed = false;
             failure_reported = false;
             last_attempt = 0;

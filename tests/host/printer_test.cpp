@@ -119,7 +119,7 @@ TEST_F(Printer, DestinationThatBecomesWritableIsTriedAgain) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status & STATUS_MASK, READY);
     biosprint(PRINTER_WRITE, 'y', 0);
-    EXPECT_EQ(contents(path), "y") << "the byte sent while off line is lost";
+    EXPECT_EQ(contents(path), "xy") << "the byte sent while off line waits and comes first";
     EXPECT_EQ(count(err, "\n"), 1u) << err;
 }
 
