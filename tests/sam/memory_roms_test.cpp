@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RomCase{"both", 16384, 16384, 0}, RomCase{"longer", 40000, 16385, 0},
                       RomCase{"none", -1, -1, 7}, RomCase{"rom1_missing", 16384, -1, 7},
                       RomCase{"rom0_short", 16383, 16384, 7}, RomCase{"rom0_empty", 0, 16384, 7},
-                      RomCase{"rom1_directory", 16384, -2, 7}),
+                      RomCase{"rom1_directory", 16384, -2, 7}, RomCase{"rom0_directory", -2, 16384, 7},
+                      RomCase{"rom1_short", 16384, 16383, 7}, RomCase{"rom1_empty", 16384, 0, 7},
+                      RomCase{"much_longer", 1L << 20, 1L << 20, 0}),
     [](const ::testing::TestParamInfo<RomCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
