@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "machine_session.h"
 
@@ -91,9 +92,17 @@ protected:
     MachineSession m;
 };
 
-TEST_F(RomSession, BootShowsTheCopyrightLinesInModeFour) {
-    // SetUp has waited for them; they stay while no key is pressed.
-    EXPECT_TRUE(boot_screen(m.grab()));
+TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
+    // The two lines sit in the last two character rows, nine pixels apart,
+    // on an otherwise empty screen with a black border.
+    const std::vector<TextLine> lines = read_text(m.last);
+    ASSERT_EQ(lines.size(), 2u) << describe(lines);
+    EXPECT_EQ(lines[0].y, 174);
+    EXPECT_EQ(lines[0].text, "   MILES GORDON TECHNOLOGY plc");
+    EXPECT_EQ(lines[1].y, 183);
+    EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
+    EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
+    EXPECT_TRUE(border_is(m.last, black));
 }
 
 TEST_F(RomSession, TypedProgramRunsAndShowsItsResult) {
@@ -133,7 +142,7 @@ TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {
         code << "\x3E\x02\xD3\xFE\xC9";
     }
     enter_basic();
-    ASSERT_TRUE(border_is(m.grab(), black));
+    ASSERT_TRUE(m.wait_for([](const Picture& p) { return border_is(p, black); })) << m.report(name("border"));
     m.press("F1");
     // BASIC's addresses count RAM from page 0 at 16384, so page 1 offset 0
     // is 32768; for the call the ROM pages it into section C (HMPR 1).
@@ -153,7 +162,12 @@ TEST_F(RomSession, ResetKeyReturnsToTheCopyrightScreen) {
         return false;
     })) << m.report(name("entered"));
     m.press("F11");
-    EXPECT_TRUE(m.wait_for(boot_screen)) << m.report(name("reset"));
+    ASSERT_TRUE(m.wait_for(boot_screen)) << m.report(name("reset"));
+    // The machine starts afresh: BASIC has no program to list.
+    enter_basic();
+    enter("LIST");
+    EXPECT_TRUE(m.wait_for_text("0 OK, 0:1")) << m.report(name("list"));
+    EXPECT_FALSE(has_line(m.last, "PRINT 6*7")) << m.report(name("list"));
 }
 
 TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
