@@ -1,0 +1,343 @@
+#include "window_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "png_write.h"
+
+namespace orvane::e2e {
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr auto POLL = milliseconds(20);
+
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+// The window goes and comes back with every graphics mode the emulator sets
+// (at start-up and at each reset): a request on a window that has just gone
+// must not end the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return in && out.good();
+}
+
+pid_t xvfb_pid = -1;
+
+void stop_xvfb() {
+    if (xvfb_pid <= 0) return;
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+    xvfb_pid = -1;
+}
+
+int channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return static_cast<int>(((pixel >> shift) & mask) * 255 / mask);
+}
+
+}  // namespace
+
+bool looks_like(Rgb got, int r63, int g63, int b63) {
+    auto near = [](int got, int v63) {
+        const int want = v63 * 255 / 63;
+        return got >= want - 4 && got <= want + 4;
+    };
+    return near(got.r, r63) && near(got.g, g63) && near(got.b, b63);
+}
+
+std::string to_string(Rgb c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+bool Picture::save_png(const std::string& path) const {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (Rgb p : pixels) {
+        rgb.push_back(static_cast<uint8_t>(p.r));
+        rgb.push_back(static_cast<uint8_t>(p.g));
+        rgb.push_back(static_cast<uint8_t>(p.b));
+    }
+    return png::write_rgb(path, width, height, rgb);
+}
+
+// Keys are typed into the server, so it is always a private one, never the
+// desktop of whoever runs the tests. It is large enough for a window at
+// scale 3.
+bool private_x_server(std::string& why_not) {
+    static int state = 0;  // 0 not tried, 1 running, -1 none
+    static std::string reason;
+    if (state != 0) {
+        why_not = reason;
+        return state > 0;
+    }
+    state = -1;
+    reason = "Xvfb is not installed: the end-to-end tests need it";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        why_not = reason;
+        return false;
+    }
+    reason = "Xvfb did not start";
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    xvfb_pid = pid;
+    std::atexit(stop_xvfb);
+    // Xvfb writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
+        char buf[16];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        stop_xvfb();
+        why_not = reason;
+        return false;
+    }
+    number.pop_back();
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    reason.clear();
+    state = 1;
+    return true;
+}
+
+WindowSession::WindowSession() {
+    const std::string binary = std::string(ORVANE_BINARY_DIR) + "/orvane";
+    const std::string firmware = ORVANE_FIRMWARE_DIR;
+    if (!private_x_server(why_not)) return;
+    Display* d = XOpenDisplay(nullptr);
+    int event_base, error_base, major, minor;
+    if (!d || !XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
+        if (d) XCloseDisplay(d);
+        why_not = "the X server has no XTEST extension";
+        return;
+    }
+    XSetErrorHandler(ignore_x_error);
+    display_ = d;
+    // The program and the firmware are build products: their absence is a
+    // failure, not a reason to skip.
+    available = true;
+    if (!exists(binary)) why_not = "no emulator at " + binary;
+    for (const char* rom : {"sam_rom0.rom", "sam_rom1.rom"})
+        if (!copy_file(firmware + "/" + rom, dir.file(rom))) why_not = "no firmware image " + firmware + "/" + rom;
+}
+
+WindowSession::~WindowSession() {
+    if (pid_ > 0 && status_ < 0) {
+        kill(pid_, SIGTERM);
+        if (wait_exit(seconds(10)) < 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    if (display_) XCloseDisplay(dpy(display_));
+}
+
+bool WindowSession::start(const std::vector<std::string>& environment) {
+    if (!why_not.empty()) return false;
+    const std::string binary = std::string(ORVANE_BINARY_DIR) + "/orvane";
+    const std::string out = dir.file("stdout.txt");
+    const std::string err = dir.file("stderr.txt");
+    const std::string printer = printer_file();
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o >= 0) dup2(o, STDOUT_FILENO);
+        if (e >= 0) dup2(e, STDERR_FILENO);
+        setenv("ORVANE_PRINTER", printer.c_str(), 1);
+        unsetenv("ORVANE_FULLSCREEN");
+        unsetenv("ORVANE_SCALE");
+        for (const std::string& setting : environment) {
+            const size_t eq = setting.find('=');
+            if (eq == std::string::npos)
+                unsetenv(setting.c_str());
+            else
+                setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+        }
+        execl(binary.c_str(), "orvane", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    pid_ = pid;
+    status_ = -1;
+    const auto deadline = Clock::now() + DEADLINE;
+    while (Clock::now() < deadline) {
+        if (find_window()) return true;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+    return false;
+}
+
+unsigned long WindowSession::find_window() {
+    Display* d = dpy(display_);
+    Window root_return, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (std::strcmp(name, "Orvane") == 0 && XGetWindowAttributes(d, children[i], &a) &&
+                a.map_state == IsViewable)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+Picture WindowSession::grab() {
+    Picture p;
+    Display* d = dpy(display_);
+    const Window w = find_window();
+    if (!w) return p;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return p;
+    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
+                              ZPixmap);
+    if (!image) return p;
+    p.width = a.width;
+    p.height = a.height;
+    p.pixels.resize(static_cast<size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long px = XGetPixel(image, x, y);
+            p.pixels[static_cast<size_t>(y) * a.width + x] = {channel(px, image->red_mask),
+                                                              channel(px, image->green_mask),
+                                                              channel(px, image->blue_mask)};
+        }
+    XDestroyImage(image);
+    return p;
+}
+
+bool WindowSession::wait_for(const std::function<bool(const Picture&)>& check, milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    for (;;) {
+        last = grab();
+        if (!last.empty() && check(last)) return true;
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(POLL);
+    }
+}
+
+void WindowSession::focus(unsigned long window) {
+    Display* d = dpy(display_);
+    XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+    XWarpPointer(d, None, window, 0, 0, 0, 0, 8, 8);
+    XSync(d, False);
+}
+
+void WindowSession::key(unsigned keycode, bool down) {
+    XTestFakeKeyEvent(dpy(display_), keycode, down ? True : False, CurrentTime);
+    XSync(dpy(display_), False);
+}
+
+bool WindowSession::press(const std::string& name, milliseconds hold,
+                          const std::function<bool(const Picture&)>& while_down) {
+    Display* d = dpy(display_);
+    const unsigned code = XKeysymToKeycode(d, XStringToKeysym(name.c_str()));
+    const Window w = find_window();
+    if (!code || !w) return false;
+    focus(w);
+    key(code, true);
+    const auto up_at = Clock::now() + hold;
+    bool seen = false;
+    do {
+        if (while_down && !seen) {
+            last = grab();
+            seen = !last.empty() && while_down(last);
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    } while (Clock::now() < up_at);
+    key(code, false);
+    return seen;
+}
+
+int WindowSession::wait_exit(milliseconds deadline) {
+    if (status_ >= 0 || pid_ <= 0) return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = status;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(POLL);
+    }
+    return -1;
+}
+
+std::string WindowSession::file(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string WindowSession::out() const { return file(dir.file("stdout.txt")); }
+std::string WindowSession::err() const { return file(dir.file("stderr.txt")); }
+
+std::string WindowSession::report(const std::string& name) {
+    const std::string shots = std::string(ORVANE_BINARY_DIR) + "/e2e_shots";
+    mkdir(shots.c_str(), 0755);
+    std::string safe = name;
+    for (char& c : safe)
+        if (c == '/') c = '_';
+    const std::string path = shots + "/" + safe + ".png";
+    const std::string saved =
+        !last.empty() && last.save_png(path) ? "window picture in " + path : "no picture of the window";
+    return saved + "\nstdout: " + out() + "\nstderr: " + err();
+}
+
+}  // namespace orvane::e2e
