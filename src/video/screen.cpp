@@ -136,7 +136,7 @@ void display_init() {
         // just as unavailable as when the mode itself is refused.
         if (allegro_init() != 0) fatal_exit(3);
         std::atexit(release_bitmaps);
-        //TMP watch_display_connection();
+        watch_display_connection();
         set_window_title("Orvane");
     }
     set_color_depth(8);
