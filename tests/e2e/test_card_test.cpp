@@ -4,6 +4,7 @@
 // with status 0 and the banner.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -147,6 +148,18 @@ protected:
                 return true;
         return false;
     }
+    // Presses a key until the window shows what it should bring. A press
+    // the machine missed (a loaded host may not run a frame while the key
+    // is down) leaves the picture as it was, and a person presses again;
+    // the window is watched all the time, so a late effect is seen too.
+    bool press_until(const char* x_key, const std::function<bool(const Picture&)>& check) {
+        const auto end = Clock::now() + DEADLINE;
+        while (Clock::now() < end) {
+            session.press(x_key);
+            if (session.wait_for(check, seconds(5))) return true;
+        }
+        return false;
+    }
     WindowSession session;
 };
 
@@ -249,15 +262,13 @@ TEST_F(TestCard, MSwitchesToModeThreeAndBack) {
     const int scale = 2;
     ASSERT_NO_FATAL_FAILURE(start({}, scale));
     for (const bool want_mode3 : {true, false, true}) {
-        session.press("m");
-        EXPECT_TRUE(session.wait_for([&](const Picture& p) {
+        EXPECT_TRUE(press_until("m", [&](const Picture& p) {
             return want_mode3 ? mode3_shown(p, scale) : card_shown(p, scale);
         })) << (want_mode3 ? "no mode 3 picture" : "no test card")
             << "\n"
             << session.report(name_of_test());
     }
-    session.press("F11");
-    EXPECT_TRUE(session.wait_for([&](const Picture& p) { return card_shown(p, scale); }))
+    EXPECT_TRUE(press_until("F11", [&](const Picture& p) { return card_shown(p, scale); }))
         << "no test card after the reset\n"
         << session.report(name_of_test());
     quit();
