@@ -304,6 +304,21 @@ bool WindowSession::press(const std::string& name, milliseconds hold,
     return seen;
 }
 
+bool WindowSession::press_with(const std::string& modifier, const std::string& name, milliseconds hold) {
+    Display* d = dpy(display_);
+    const unsigned held = XKeysymToKeycode(d, XStringToKeysym(modifier.c_str()));
+    const unsigned code = XKeysymToKeycode(d, XStringToKeysym(name.c_str()));
+    const Window w = find_window();
+    if (!held || !code || !w) return false;
+    focus(w);
+    key(held, true);
+    std::this_thread::sleep_for(milliseconds(40));
+    press(name, hold);
+    std::this_thread::sleep_for(milliseconds(40));
+    key(held, false);
+    return true;
+}
+
 int WindowSession::wait_exit(milliseconds deadline) {
     if (status_ >= 0 || pid_ <= 0) return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     const auto end = Clock::now() + deadline;

@@ -70,6 +70,10 @@ struct WindowSession {
     // says whether it held at some point. The key names are X key names.
     bool press(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(80),
                const std::function<bool(const Picture&)>& while_down = nullptr);
+    // The same with a modifier key ("Shift_L", "Alt_L" ...) held around it:
+    // down a moment before the key and up a moment after it.
+    bool press_with(const std::string& modifier, const std::string& key,
+                    std::chrono::milliseconds hold = std::chrono::milliseconds(80));
 
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.

@@ -3,21 +3,22 @@
 // are entered and run, LPRINT reaches the printer file, a quick-loaded
 // program can be called, and the function keys reset, interrupt and quit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "machine_session.h"
+#include "rom_screen.h"
+#include "window_session.h"
 
 namespace orvane::e2e {
 namespace {
 
-bool has_line(const Picture& p, const std::string& wanted) {
-    for (const TextLine& l : read_text(p))
-        if (l.text.find(wanted) != std::string::npos) return true;
-    return false;
+bool rom_at_hand() {
+    struct stat st {};
+    const std::string firmware = ORVANE_FIRMWARE_DIR;
+    return stat((firmware + "/sam_rom0.rom").c_str(), &st) == 0 && stat((firmware + "/sam_rom1.rom").c_str(), &st) == 0;
 }
 
 // The copyright lines sit at the foot of the screen; that they read through
@@ -47,26 +48,24 @@ bool line_is(const Picture& p, const std::string& wanted) {
 // Points of the border all around the display, on the 320 x 200 PC screen.
 constexpr int border_points[][2] = {{2, 2}, {16, 100}, {303, 100}, {160, 1}, {160, 198}, {317, 197}};
 
-bool border_is(const Picture& p, bool (*colour_test)(uint32_t)) {
+// A host colour on its 0-63 scale all around the display.
+bool border_is(const Picture& p, int r63, int g63, int b63) {
     for (const auto& xy : border_points)
-        if (!colour_test(p.at(xy[0], xy[1]))) return false;
+        if (!looks_like(pc_pixel(p, xy[0], xy[1]), r63, g63, b63)) return false;
     return true;
 }
 
-bool black(uint32_t rgb) { return rgb == 0; }
-
-// BASIC's CLUT entry 2 holds colour 0x20, the darker red.
-bool red(uint32_t rgb) {
-    const unsigned r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    return r >= 0x60 && g < 0x20 && b < 0x20;
-}
+bool black_border(const Picture& p) { return border_is(p, 0, 0, 0); }
+// BASIC's CLUT entry 2 holds colour 0x20, red at half strength.
+bool red_border(const Picture& p) { return border_is(p, 32, 0, 0); }
 
 class RomSession : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << ORVANE_FIRMWARE_DIR;
         if (!m.available) GTEST_SKIP() << m.why_not;
-        ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.output();
-        ASSERT_TRUE(m.wait_for(boot_screen)) << "boot screen\n" << m.report(name("boot"));
+        ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
+        ASSERT_TRUE(m.wait_for(boot_screen)) << "boot screen\n" << report(m, name("boot"));
     }
 
     static std::string name(const std::string& step) {
@@ -78,18 +77,18 @@ protected:
         m.press("space");
         ASSERT_TRUE(m.wait_for([](const Picture& p) { return !boot_screen(p); }))
             << "a key leaves the copyright screen\n"
-            << m.report(name("basic"));
+            << report(m, name("basic"));
     }
 
     // A line typed as a person types it: once it shows in the editing line
     // it is entered.
     void enter(const std::string& line) {
-        m.type(line);
-        ASSERT_TRUE(m.wait_for_text(line)) << "typed: " << line << "\n" << m.report(name("typing"));
+        type(m, line);
+        ASSERT_TRUE(wait_for_text(m, line)) << "typed: " << line << "\n" << report(m, name("typing"));
         m.press("Return");
     }
 
-    MachineSession m;
+    WindowSession m;
 };
 
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
@@ -102,7 +101,7 @@ TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     EXPECT_EQ(lines[1].y, 183);
     EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
     EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
-    EXPECT_TRUE(border_is(m.last, black));
+    EXPECT_TRUE(black_border(m.last));
 }
 
 TEST_F(RomSession, TypedProgramRunsAndShowsItsResult) {
@@ -110,7 +109,7 @@ TEST_F(RomSession, TypedProgramRunsAndShowsItsResult) {
     enter("10 PRINT 6*7");
     enter("RUN");
     EXPECT_TRUE(m.wait_for([](const Picture& p) { return line_is(p, "42") && has_line(p, "0 OK, 10:1"); }))
-        << m.report(name("run"));
+        << report(m, name("run"));
 }
 
 TEST_F(RomSession, ShiftedPcPunctuationGivesQuotesColonAndSemicolon) {
@@ -118,17 +117,16 @@ TEST_F(RomSession, ShiftedPcPunctuationGivesQuotesColonAndSemicolon) {
     // Shift+' is the double quote, ; the semicolon, Shift+; the colon.
     enter("PRINT \"A\";\"B\": PRINT \"C\"");
     EXPECT_TRUE(m.wait_for([](const Picture& p) { return line_is(p, "AB") && line_is(p, "C"); }))
-        << m.report(name("print"));
+        << report(m, name("print"));
 }
 
 TEST_F(RomSession, LprintSendsTheTextAndTheRomsLineEndToThePrinterFile) {
     enter_basic();
     enter("LPRINT \"HELLO\"");
-    ASSERT_TRUE(m.wait_for_text("0 OK, 0:1")) << m.report(name("lprint"));
+    ASSERT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("lprint"));
     std::string printed;
     EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        std::ifstream in(m.printer_file(), std::ios::binary);
-        printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        printed = m.file(m.printer_file());
         return printed == "HELLO\r\n";
     })) << "printed: \""
         << printed << "\"";
@@ -142,13 +140,13 @@ TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {
         code << "\x3E\x02\xD3\xFE\xC9";
     }
     enter_basic();
-    ASSERT_TRUE(m.wait_for([](const Picture& p) { return border_is(p, black); })) << m.report(name("border"));
+    ASSERT_TRUE(m.wait_for(black_border)) << report(m, name("border"));
     m.press("F1");
     // BASIC's addresses count RAM from page 0 at 16384, so page 1 offset 0
     // is 32768; for the call the ROM pages it into section C (HMPR 1).
     enter("CALL 32768");
-    EXPECT_TRUE(m.wait_for([](const Picture& p) { return border_is(p, red) && has_line(p, "0 OK, 0:1"); }))
-        << m.report(name("call"));
+    EXPECT_TRUE(m.wait_for([](const Picture& p) { return red_border(p) && has_line(p, "0 OK, 0:1"); }))
+        << report(m, name("call"));
 }
 
 TEST_F(RomSession, ResetKeyReturnsToTheCopyrightScreen) {
@@ -160,14 +158,14 @@ TEST_F(RomSession, ResetKeyReturnsToTheCopyrightScreen) {
             if (l.y < 9 && l.text.find("10") != std::string::npos && l.text.find("PRINT 6*7") != std::string::npos)
                 return true;
         return false;
-    })) << m.report(name("entered"));
+    })) << report(m, name("entered"));
     m.press("F11");
-    ASSERT_TRUE(m.wait_for(boot_screen)) << m.report(name("reset"));
+    ASSERT_TRUE(m.wait_for(boot_screen)) << report(m, name("reset"));
     // The machine starts afresh: BASIC has no program to list.
     enter_basic();
     enter("LIST");
-    EXPECT_TRUE(m.wait_for_text("0 OK, 0:1")) << m.report(name("list"));
-    EXPECT_FALSE(has_line(m.last, "PRINT 6*7")) << m.report(name("list"));
+    EXPECT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("list"));
+    EXPECT_FALSE(has_line(m.last, "PRINT 6*7")) << report(m, name("list"));
 }
 
 TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
@@ -175,19 +173,19 @@ TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
     enter("10 GOTO 10");
     enter("RUN");
     // RUN clears the screen before the loop starts.
-    ASSERT_TRUE(m.wait_for([](const Picture& p) { return read_text(p).empty(); })) << m.report(name("running"));
+    ASSERT_TRUE(m.wait_for([](const Picture& p) { return read_text(p).empty(); })) << report(m, name("running"));
     m.press("F12");
     // The ROM's NMI routine, through its vector, stops the program as
     // BREAK does, with its own report; the statement number is where the
     // interpreter was in line 10 (0 between statements, 1 inside GOTO).
-    EXPECT_TRUE(m.wait_for_text("15 BREAK into program, 10:")) << m.report(name("nmi"));
+    EXPECT_TRUE(wait_for_text(m, "15 BREAK into program, 10:")) << report(m, name("nmi"));
 }
 
 TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
     m.press("F10");
-    EXPECT_EQ(m.wait_exit(), 0) << m.output();
-    EXPECT_NE(m.output().find(" Orvane v0.00"), std::string::npos) << m.output();
-    EXPECT_EQ(m.output().find("Error no."), std::string::npos) << m.output();
+    EXPECT_EQ(m.wait_exit(), 0) << m.out() << m.err();
+    EXPECT_NE(m.out().find(" Orvane v0.00"), std::string::npos) << m.out();
+    EXPECT_EQ(m.out().find("Error no."), std::string::npos) << m.out();
 }
 
 }  // namespace
