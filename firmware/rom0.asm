@@ -615,22 +615,27 @@ print_line:
         call to_decimal
         ld hl,print_text
         call print_string
+        ret c
         ld hl,print_digits
         call print_string
+        ret c
         ld hl,crlf_text
         jp print_string
 
+; The zero-terminated text at HL to the printer; carry set when the
+; printer did not get ready, and the rest of the text is dropped.
 print_string:
         ld a,(hl)
         or a
         ret z
         call print_byte
+        ret c
         inc hl
         jr print_string
 
 ; Byte A to the printer: wait while it is busy (bit 0 of port 233), for a
 ; while only, then latch the byte in port 232 and strobe bit 0 of port 233
-; from 1 to 0. A printer that never gets ready loses the byte.
+; from 1 to 0. Carry set when the printer stayed busy: the byte is lost.
 print_byte:
         push hl
         ld h,a
@@ -644,13 +649,14 @@ _wait:
         or e
         jr nz,_wait
         pop hl
+        scf
         ret
 _ready:
         ld a,h
         out (PORT_PRINT_DATA),a
         ld a,1
         out (PORT_PRINT_CTRL),a
-        xor a
+        xor a                   ; also clears carry
         out (PORT_PRINT_CTRL),a
         pop hl
         ret

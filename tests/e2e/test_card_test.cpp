@@ -256,6 +256,21 @@ TEST_F(TestCard, PPrintsALineAPress) {
     EXPECT_EQ(text.size(), 2 * std::string("ORVANE TEST CARD - FRAME 00000\r\n").size()) << text;
 }
 
+// A printer file that cannot be opened: one message on standard error, the
+// firmware gives the line up, and the card runs on.
+TEST_F(TestCard, PrinterThatCannotBeOpenedLeavesTheCardRunning) {
+    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_PRINTER=" + session.dir.file("no-such-dir/printer.out")}, 2));
+    ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
+    ASSERT_TRUE(session.wait_for([&](const Picture& p) { return keys_shown(p, 2, {}); }));
+    const std::vector<int> before = counter_pixels(session.last, 2);
+    EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, 2) != before; }))
+        << "the frame counter stopped\n"
+        << session.report(name_of_test());
+    quit();
+    const std::string err = session.err();
+    EXPECT_NE(err.find("orvane: printer: cannot open"), std::string::npos) << err;
+}
+
 // M switches to the mode 3 picture and back; a reset (F11) brings the card
 // back in mode 4 whatever was showing.
 TEST_F(TestCard, MSwitchesToModeThreeAndBack) {

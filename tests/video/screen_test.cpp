@@ -131,6 +131,8 @@ struct HiddenCase {
     uint8_t vmpr;  // page 2 in the mode under test
 };
 
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
 class LinesWaitWhileHidden : public ScreenTest, public ::testing::WithParamInterface<HiddenCase> {};
 
 // Off, or in mode 1 or 2, the window keeps its picture and the written lines
@@ -183,6 +185,10 @@ struct PixelCase {
     uint8_t byte;
     int left, right;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << "VMPR " << std::hex << int(c.vmpr) << " byte " << int(c.byte);
+}
 
 class BytePixels : public ScreenTest, public ::testing::WithParamInterface<PixelCase> {};
 
