@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "sam/memory.h"
@@ -84,17 +85,28 @@ void BM_MemoryBitmapBlit(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryBitmapBlit);
 
-// Keeps each benchmark's time per iteration for the ratios at the end.
+// Keeps each benchmark's time per iteration for the ratios at the end: the
+// median when it is repeated, the single run otherwise.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ns[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e9 /
-                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            const double t = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") {
+                    ns[name] = t;
+                    from_median.insert(name);
+                }
+            } else if (run.iterations > 0 && !from_median.count(name)) {
+                ns[name] = t;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> ns;
+    std::set<std::string> from_median;
 };
 
 void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b) {
