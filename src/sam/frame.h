@@ -20,9 +20,16 @@ extern std::atomic<int32_t> load_pending;
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 
+// Set with every quit posted and taken when the run ends. A quit (F10, the
+// close button, SIGTERM) must not be lost to a tick or a hotkey that comes
+// after it but before the loop has read the event, nor to the clear at the
+// start of the next frame: the run then ends at the next event instead.
+extern std::atomic<int32_t> quit_requested;
+
 // A post is a plain store (a later one replaces an earlier one) and wakes a
 // HALT that is waiting for it.
 inline void post_event(uint8_t event) {
+    if (event == EVENT_QUIT) quit_requested.store(1, std::memory_order_release);
     frame_event.store(event, std::memory_order_release);
     frame_event.notify_all();
 }

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "cpu/z80.h"
@@ -13,6 +16,7 @@ std::atomic<uint8_t> frame_event{EVENT_NONE};
 std::atomic<int32_t> reset_pending{0};
 std::atomic<int32_t> load_pending{0};
 std::atomic<uint8_t> status_low{0};
+std::atomic<int32_t> quit_requested{0};
 
 void frame_tick() {
     status_low.store(0x17, std::memory_order_relaxed);
@@ -45,12 +49,15 @@ void deliver(uint8_t event) {
 }  // namespace
 
 void z80_run() {
+    // A quit left from before this run (its events are cleared too) is not
+    // this run's.
+    quit_requested.store(0, std::memory_order_relaxed);
     for (;;) {
         frame_event.store(EVENT_NONE, std::memory_order_relaxed);
         run_until_event();
         frame_work();
         uint8_t event = frame_event.load(std::memory_order_acquire);
-        if (event == EVENT_QUIT) return;
+        if (quit_requested.exchange(0, std::memory_order_acq_rel) || event == EVENT_QUIT) return;
         deliver(event);
     }
 }
@@ -62,7 +69,12 @@ void frame_work() {
         return;
     }
     if (load_pending.exchange(0, std::memory_order_acq_rel)) {
-        std::FILE* f = std::fopen("samfile", "rb");
+        // Opened without waiting: a "samfile" that is a named pipe with no
+        // writer would otherwise stop the machine until one came. Reads of
+        // a regular file are not changed by it.
+        const int fd = open("samfile", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+        if (fd >= 0 && !f) close(fd);
         if (!f) {
             std::printf("Can't open file!\n");
             std::fflush(stdout);

@@ -27,7 +27,8 @@ uint8_t file_byte(size_t i) { return static_cast<uint8_t>((i / PAGE_SIZE) * 13 +
 
 // AsUser: a readable file loaded by an ordinary user, which shows that the
 // unreadable case fails for its permissions alone.
-enum class Kind { Missing, Sized, Directory, Unreadable, AsUser };
+// Fifo: a named pipe that nothing writes to.
+enum class Kind { Missing, Sized, Directory, Unreadable, AsUser, Fifo };
 
 struct SamfileCase {
     const char* name;
@@ -92,6 +93,9 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         case Kind::Directory:
             ASSERT_EQ(mkdir("samfile", 0755), 0);
             break;
+        case Kind::Fifo:
+            ASSERT_EQ(mkfifo("samfile", 0644), 0);
+            break;
         case Kind::Sized:
         case Kind::Unreadable:
         case Kind::AsUser: {
@@ -118,6 +122,21 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         EXPECT_EQ(r.result, c.kind == Kind::Unreadable ? 0 : 1) << r.output;
         return;
     }
+    if (c.kind == Kind::Fifo) {
+        // In a child, so that a load that waits for a writer fails the test
+        // instead of hanging it.
+        test::ChildRun r = test::run_in_child(
+            [] {
+                load_pending.store(1);
+                frame_work();
+                return page_table[1]->data[0] == UNTOUCHED ? 0 : 1;
+            },
+            false, 10);
+        EXPECT_FALSE(r.timed_out) << "the load waited for someone to write to the pipe";
+        EXPECT_EQ(r.output, c.message);
+        EXPECT_EQ(r.result, 0);
+        return;
+    }
     EXPECT_EQ(load(), c.message);
     EXPECT_EQ(load_pending.load(), 0);
     expect_ram(expected_ram(c.kind == Kind::Sized ? c.size : 0));
@@ -128,12 +147,15 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
 
 // A directory opens for reading on Linux, but nothing can be read from it:
 // the user is told the file could not be loaded, and memory is left alone.
-// A file without read permission cannot be opened at all.
+// So is a named pipe, which has no length to measure (and opening it must
+// not wait for a writer). A file without read permission cannot be opened
+// at all.
 INSTANTIATE_TEST_SUITE_P(
     Files, Samfile,
     ::testing::Values(SamfileCase{"missing", Kind::Missing, 0, "Can't open file!\n"},
                       SamfileCase{"directory", Kind::Directory, 0, "File loading error!\n"},
                       SamfileCase{"unreadable", Kind::Unreadable, 100, "Can't open file!\n"},
+                      SamfileCase{"named_pipe", Kind::Fifo, 0, "File loading error!\n"},
                       SamfileCase{"readable_as_user", Kind::AsUser, 100, ""},
                       SamfileCase{"one_byte", Kind::Sized, 1, ""},
                       SamfileCase{"one_page", Kind::Sized, PAGE_SIZE, ""},

@@ -119,19 +119,22 @@ inline pid_t start_program(const std::string& program, const std::string& dir,
     _exit(127);
 }
 
-// What `body` printed and returned, run in a child process that holds no
-// more rights than an ordinary user: as root the child becomes "nobody"
-// first, since root reads and writes files whatever their permissions.
-struct Unprivileged {
-    int result = -1;      // body's result, or -1 when the child failed
-    bool dropped = true;  // false: the rights could not be given up
-    std::string output;   // standard output and error together
+// What `body` printed and returned, run in a child process, by default one
+// that holds no more rights than an ordinary user: as root the child becomes
+// "nobody" first, since root reads and writes files whatever their
+// permissions. A child still running after `seconds` is killed.
+struct ChildRun {
+    int result = -1;         // body's result, or -1 when the child failed
+    bool dropped = true;     // false: the rights could not be given up
+    bool timed_out = false;  // the child hung and was killed
+    std::string output;      // standard output and error together
 };
+using Unprivileged = ChildRun;
 
 constexpr int CANNOT_DROP = 125;
 
-inline Unprivileged run_unprivileged(const std::function<int()>& body) {
-    Unprivileged r;
+inline ChildRun run_in_child(const std::function<int()>& body, bool drop_rights, double seconds) {
+    ChildRun r;
     int fds[2];
     if (pipe(fds) != 0) return r;
     std::fflush(nullptr);
@@ -140,7 +143,7 @@ inline Unprivileged run_unprivileged(const std::function<int()>& body) {
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
-        if (geteuid() == 0) {
+        if (drop_rights && geteuid() == 0) {
             const uid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
                 setresuid(nobody, nobody, nobody) != 0)
@@ -151,21 +154,35 @@ inline Unprivileged run_unprivileged(const std::function<int()>& body) {
         _exit(value & 0x7F);
     }
     close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    pollfd p{fds[0], POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            r.timed_out = true;
+            break;
+        }
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        r.output.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
+    if (r.timed_out) kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
+    if (!r.timed_out && WIFEXITED(status)) {
         r.result = WEXITSTATUS(status);
-        if (r.result == CANNOT_DROP) {
+        if (r.result == CANNOT_DROP && drop_rights) {
             r.dropped = false;
             r.result = -1;
         }
     }
     return r;
 }
+
+inline ChildRun run_unprivileged(const std::function<int()>& body) { return run_in_child(body, true, 60); }
 
 // Opens a temporary directory to the unprivileged child: mkdtemp makes it
 // private to its owner.
