@@ -202,24 +202,6 @@ void dump_screen(const std::string& path) {
     if (!png::write_rgb(path, W, H, rgb)) std::fprintf(stderr, "rom-trace: cannot write %s\n", path.c_str());
 }
 
-void deliver(uint8_t event) {
-    if (event == EVENT_FRAME) {
-        if (!(cpu.int_state & IFF1)) return;
-        cpu.int_state &= static_cast<uint8_t>(~IFF1);
-        uint16_t vector = 0x0038;
-        if (cpu.int_state & IM2_BIT) {
-            uint16_t at = static_cast<uint16_t>(cpu.I * 256 + 255);
-            vector = static_cast<uint16_t>(mem_read(at) | (mem_read(static_cast<uint16_t>(at + 1)) << 8));
-        }
-        push_word(cpu.PC);
-        cpu.PC = vector;
-    } else if (event == EVENT_NMI) {
-        cpu.int_state = static_cast<uint8_t>((cpu.int_state & ~(IFF1 | IFF2)) | ((cpu.int_state & IFF1) ? IFF2 : 0));
-        push_word(cpu.PC);
-        cpu.PC = 0x0066;
-    }
-}
-
 void report_ports() {
     auto show = [](const char* dir, PortStats* stats) {
         for (int p = 0; p < 256; ++p) {
@@ -322,7 +304,7 @@ int main(int argc, char** argv) {
         if (frame_event.load() == EVENT_NMI) {
             // F12 posts its event at once; it is taken before the frame.
             frame_work();
-            deliver(EVENT_NMI);
+            deliver_event(EVENT_NMI);
             frame_event.store(EVENT_NONE);
         }
         for (const DumpAt& d : dumps)
@@ -342,7 +324,7 @@ int main(int argc, char** argv) {
         if (pcs) std::printf("frame %ld ends at pc %04X sp %04X iff %02X\n", frame_number, cpu.PC, cpu.SP, cpu.int_state);
         frame_tick();
         frame_work();
-        deliver(frame_event.load());
+        deliver_event(frame_event.load());
         frame_event.store(EVENT_NONE);
     }
     report_ports();

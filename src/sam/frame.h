@@ -37,6 +37,9 @@ inline void post_event(uint8_t event) {
 void frame_tick();
 void z80_run();
 void frame_work();
+// Hands a frame or NMI event to the processor (a frame interrupt only while
+// IFF1 is set); other events change nothing.
+void deliver_event(uint8_t event);
 void machine_reset();
 
 }  // namespace orvane

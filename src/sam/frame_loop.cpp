@@ -30,7 +30,9 @@ void accept_interrupt(uint16_t address) {
     cpu.PC = address;
 }
 
-void deliver(uint8_t event) {
+}  // namespace
+
+void deliver_event(uint8_t event) {
     if (event == EVENT_FRAME) {
         if (!(cpu.int_state & IFF1)) return;
         cpu.int_state &= static_cast<uint8_t>(~IFF1);
@@ -46,8 +48,6 @@ void deliver(uint8_t event) {
     }
 }
 
-}  // namespace
-
 void z80_run() {
     // A quit left from before this run (its events are cleared too) is not
     // this run's.
@@ -58,7 +58,7 @@ void z80_run() {
         frame_work();
         uint8_t event = frame_event.load(std::memory_order_acquire);
         if (quit_requested.exchange(0, std::memory_order_acq_rel) || event == EVENT_QUIT) return;
-        deliver(event);
+        deliver_event(event);
     }
 }
 
