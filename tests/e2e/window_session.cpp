@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "png_write.h"
+#include "xvfb_server.h"
 
 namespace orvane::e2e {
 
@@ -45,14 +46,9 @@ bool copy_file(const std::string& from, const std::string& to) {
     return in && out.good();
 }
 
-pid_t xvfb_pid = -1;
+test::XvfbServer xvfb;
 
-void stop_xvfb() {
-    if (xvfb_pid <= 0) return;
-    kill(xvfb_pid, SIGTERM);
-    waitpid(xvfb_pid, nullptr, 0);
-    xvfb_pid = -1;
-}
+void stop_xvfb() { xvfb.stop(); }
 
 int channel(unsigned long pixel, unsigned long mask) {
     if (!mask) return 0;
@@ -101,47 +97,17 @@ bool private_x_server(std::string& why_not) {
     }
     state = -1;
     reason = "Xvfb is not installed: the end-to-end tests need it";
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    if (!test::xvfb_installed()) {
         why_not = reason;
         return false;
     }
     reason = "Xvfb did not start";
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    xvfb_pid = pid;
-    std::atexit(stop_xvfb);
-    // Xvfb writes its display number once it takes connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
-        char buf[16];
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        stop_xvfb();
+    if (!xvfb.start("1280x1024x24")) {
         why_not = reason;
         return false;
     }
-    number.pop_back();
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    std::atexit(stop_xvfb);
+    setenv("DISPLAY", xvfb.display.c_str(), 1);
     reason.clear();
     state = 1;
     return true;

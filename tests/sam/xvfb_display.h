@@ -4,25 +4,15 @@
 // after Allegro has let go of it.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <string>
+
+#include "xvfb_server.h"
 
 namespace orvane::test {
 
-inline pid_t xvfb_pid = -1;
+inline XvfbServer session_xvfb;
 
-inline void stop_xvfb() {
-    if (xvfb_pid <= 0) return;
-    kill(xvfb_pid, SIGTERM);
-    waitpid(xvfb_pid, nullptr, 0);
-    xvfb_pid = -1;
-}
+inline void stop_xvfb() { session_xvfb.stop(); }
 
 // True when a display is available, starting Xvfb if need be.
 inline bool ensure_display() {
@@ -34,42 +24,9 @@ inline bool ensure_display() {
         state = 1;
         return true;
     }
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    xvfb_pid = pid;
+    if (!xvfb_installed() || !session_xvfb.start()) return false;
     std::atexit(stop_xvfb);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
-        char buf[16];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        number.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (number.empty() || number.find('\n') == std::string::npos) {
-        stop_xvfb();
-        return false;
-    }
-    number.pop_back();
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("DISPLAY", session_xvfb.display.c_str(), 1);
     state = 1;
     return true;
 }
