@@ -4,44 +4,27 @@
 
 #include <cstdint>
 
+#include "cpu/decode.h"
 #include "cpu/z80.h"
 
 namespace orvane::ops {
 
-// The 3-bit register field: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A (6 is memory
-// and never reaches these).
+// The register fields with HL as itself (the prefixed groups CB and ED
+// never put IX or IY in its place).
 template <unsigned R>
 inline uint8_t reg8() {
-    static_assert(R < 8 && R != 6);
-    if constexpr (R == 0) return hi(cpu.BC);
-    else if constexpr (R == 1) return lo(cpu.BC);
-    else if constexpr (R == 2) return hi(cpu.DE);
-    else if constexpr (R == 3) return lo(cpu.DE);
-    else if constexpr (R == 4) return hi(cpu.HL);
-    else if constexpr (R == 5) return lo(cpu.HL);
-    else return hi(cpu.AF);
+    return decode::get8<decode::Hl::HL, R>();
 }
 
 template <unsigned R>
 inline void set_reg8(uint8_t v) {
-    static_assert(R < 8 && R != 6);
-    if constexpr (R == 0) set_hi(cpu.BC, v);
-    else if constexpr (R == 1) set_lo(cpu.BC, v);
-    else if constexpr (R == 2) set_hi(cpu.DE, v);
-    else if constexpr (R == 3) set_lo(cpu.DE, v);
-    else if constexpr (R == 4) set_hi(cpu.HL, v);
-    else if constexpr (R == 5) set_lo(cpu.HL, v);
-    else set_hi(cpu.AF, v);
+    decode::set8<decode::Hl::HL, R>(v);
 }
 
 // The 2-bit pair field: 0 BC, 1 DE, 2 HL, 3 SP.
 template <unsigned SS>
 inline uint16_t& pair16() {
-    static_assert(SS < 4);
-    if constexpr (SS == 0) return cpu.BC;
-    else if constexpr (SS == 1) return cpu.DE;
-    else if constexpr (SS == 2) return cpu.HL;
-    else return cpu.SP;
+    return decode::rp16<decode::Hl::HL, SS>();
 }
 
 // A CB operation (group in bits 7-6, operation or bit in bits 5-3) applied
