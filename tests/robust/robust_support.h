@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "xvfb_server.h"
+
 namespace orvane::test {
 
 inline std::string read_file(const std::string& path) {
@@ -52,51 +54,7 @@ inline int wait_for_exit(pid_t pid, double seconds) {
 }
 
 // An X server of the test's own, which the test may stop whenever it likes.
-struct PrivateX {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
-            char buf[16];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            stop(SIGKILL);
-            return false;
-        }
-        number.pop_back();
-        display = ":" + number;
-        return true;
-    }
-    void stop(int signal = SIGTERM) {
-        if (pid <= 0) return;
-        kill(pid, signal);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
+struct PrivateX : XvfbServer {
     ~PrivateX() { stop(); }
 };
 
