@@ -30,6 +30,7 @@
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
+#include "video/palette.h"
 #include "video/screen.h"
 
 extern "C" {
@@ -167,22 +168,19 @@ void apply_keys(long frame) {
         if (k.frame == frame) key_event(k.code, k.pressed);
 }
 
-uint8_t channel(uint8_t colour, int high_bit, int low_bit) {
-    int v = 2 * ((colour >> high_bit) & 1) + ((colour >> low_bit) & 1);
-    return static_cast<uint8_t>(v * 64 + ((colour >> 3) & 1) * 32);
-}
-
 // The display as the emulator's window shows it: modes 3 and 4 from the
 // screen pages, the border around it.
 void dump_screen(const std::string& path) {
     constexpr int W = 256 + 64, H = 192 + 8;
     std::vector<uint8_t> rgb(W * H * 3);
     auto put = [&](int x, int y, uint8_t c) {
-        uint8_t k = clut[c & 15];
+        // The machine's colour as the window shows it: the host palette's
+        // 0-63 scale stretched to 0-255.
+        const RGB k = sam_rgb(clut[c & 15]);
         uint8_t* p = &rgb[(y * W + x) * 3];
-        p[0] = channel(k, 5, 1);
-        p[1] = channel(k, 6, 2);
-        p[2] = channel(k, 4, 0);
+        p[0] = static_cast<uint8_t>(k.r * 255 / 63);
+        p[1] = static_cast<uint8_t>(k.g * 255 / 63);
+        p[2] = static_cast<uint8_t>(k.b * 255 / 63);
     };
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) put(x, y, border_colour);
