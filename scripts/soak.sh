@@ -41,7 +41,10 @@ trap cleanup EXIT
 
 # A private server, so the keys typed reach nothing else.
 exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: xdotool polls for the window below with short connections, and
+# a server that resets as the last of them leaves drops the program's own
+# connection while it is still being set up.
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do grep -q '[0-9]' "$work/displayfd" 2>/dev/null && break; sleep 0.1; done
 number="$(tr -dc '0-9' < "$work/displayfd")"

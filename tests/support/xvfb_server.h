@@ -39,7 +39,11 @@ struct XvfbServer {
                 dup2(null, STDERR_FILENO);
             }
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten", "tcp",
+            // Without -noreset the server resets whenever its last client
+            // leaves, and drops every connection still in its set-up: a
+            // program that connects while a test's own short connection (a
+            // poll for its window) closes would find no display.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", geometry, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
