@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "host/display.h"
 #include "sam/memory.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -124,7 +125,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    display_init();
+    if (display_init() != 0) {
+        std::fprintf(stderr, "clut_bench: no graphics mode on %s\n", display);
+        return 1;
+    }
     // Allegro's X11 window is mapped and drawn by its background thread,
     // which the timer starts; the emulator installs it too.
     install_timer();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libpng-dev
   pasmo
   libz80ex-dev
   xvfb xauth x11-apps libx11-dev libxtst-dev xdotool

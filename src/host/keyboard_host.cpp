@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 namespace orvane {
 

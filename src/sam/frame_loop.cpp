@@ -4,24 +4,15 @@
 #include <cstdio>
 
 #include "cpu/z80.h"
-#include "host/printer.h"
+#include "host/display.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sam/ports.h"
+#include "sam/shell.h"
 #include "video/screen.h"
 
 namespace orvane {
-
-std::atomic<uint8_t> frame_event{EVENT_NONE};
-std::atomic<int32_t> reset_pending{0};
-std::atomic<int32_t> load_pending{0};
-std::atomic<uint8_t> status_low{0};
-std::atomic<int32_t> quit_requested{0};
-
-void frame_tick() {
-    status_low.store(0x17, std::memory_order_relaxed);
-    post_event(EVENT_FRAME);
-}
 
 namespace {
 
@@ -91,8 +82,8 @@ void frame_work() {
 void machine_reset() {
     reset_registers();
     reset_paging();
-    display_init();
-    biosprint(PRINTER_INIT, 0, 0);
+    if (const int error = display_init()) fatal_exit(error);
+    if (printer_service) printer_service(PRINTER_INIT, 0, 0);
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }
 

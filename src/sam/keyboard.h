@@ -1,4 +1,5 @@
-// The emulated keyboard matrix and the mapping of PC keys onto it.
+// The emulated keyboard matrix and the mapping of PC keys (by the codes of
+// sam/pc_keys.h) onto it.
 #pragma once
 
 #include <atomic>
@@ -11,12 +12,6 @@ constexpr int KEY_ROWS = 10;  // rows 0-8 and the spare row
 // Written bit by bit on the keyboard thread, read by port_in.
 extern std::atomic<uint8_t> key_matrix[KEY_ROWS];
 extern int32_t shift_held;
-
-struct KeyTableEntry {
-    int32_t row;
-    uint8_t mask;
-};
-extern const KeyTableEntry key_table[51];
 
 void key_event(int32_t code, int32_t pressed);
 void key_press(int32_t code);

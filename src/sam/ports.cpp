@@ -1,7 +1,6 @@
 #include "sam/ports.h"
 
-#include "host/printer.h"
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "video/palette.h"
@@ -9,6 +8,7 @@
 namespace orvane {
 
 uint8_t port_mirror[256];
+PrinterService printer_service = nullptr;
 
 namespace {
 
@@ -22,6 +22,8 @@ constexpr uint8_t PORT_VMPR = 252;
 constexpr uint8_t PORT_KEYBOARD = 254;
 
 uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
+
+int printer(int command, int byte) { return printer_service ? printer_service(command, byte, 0) : 0; }
 
 // Rows 0-7 are selected by the zero bits of the high address byte and read
 // together; row 7 starts the combination, so an unselected row 7 contributes
@@ -40,7 +42,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
             if ((port_mirror[PORT_PRINT_CONTROL] & 1) && !(value & 1))
-                biosprint(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA], 0);
+                printer(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA]);
             break;
         case PORT_CLUT:
             set_clut_entry(high & 0x0F, value);
@@ -70,7 +72,7 @@ uint8_t port_in(uint8_t low, uint8_t high) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];
         case PORT_PRINT_CONTROL:
-            return (biosprint(PRINTER_STATUS, 0, 0) & 0x88) == 0x80 ? 0 : 1;
+            return (printer(PRINTER_STATUS, 0) & 0x88) == 0x80 ? 0 : 1;
         case PORT_STATUS:
             return static_cast<uint8_t>(selected_rows(high, 0xE0) + status_low.load(std::memory_order_relaxed));
         case PORT_LMPR:

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "host/console.h"
+#include "host/display.h"
+#include "host/keycapture.h"
 #include "host/session.h"
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
 #include "sam/memory.h"
-#include "video/screen.h"
 
 namespace orvane {
 

@@ -13,10 +13,11 @@
 
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono;
+using Clock = steady_clock;
 
 // The firmware's CLUT, on the host's 0-63 scale.
 struct Colour {
@@ -110,11 +111,6 @@ std::vector<int> counter_pixels(const Picture& p, int scale) {
     return v;
 }
 
-std::string name_of_test() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 class TestCard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,7 +156,7 @@ protected:
         }
         return false;
     }
-    WindowSession session;
+    WindowSession session{project_firmware_dir()};
 };
 
 struct WindowCase {
@@ -290,4 +286,4 @@ TEST_F(TestCard, MSwitchesToModeThreeAndBack) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

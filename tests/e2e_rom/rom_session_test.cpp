@@ -3,23 +3,16 @@
 // are entered and run, LPRINT reaches the printer file, a quick-loaded
 // program can be called, and the function keys reset, interrupt and quit.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "rom_screen.h"
+#include "machine_screen.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
-
-bool rom_at_hand() {
-    struct stat st {};
-    const std::string firmware = ORVANE_FIRMWARE_DIR;
-    return stat((firmware + "/sam_rom0.rom").c_str(), &st) == 0 && stat((firmware + "/sam_rom1.rom").c_str(), &st) == 0;
-}
 
 // The copyright lines sit at the foot of the screen; that they read through
 // the font at all means the display is in mode 4 (mode 3 shows only every
@@ -62,7 +55,7 @@ bool red_border(const Picture& p) { return border_is(p, 32, 0, 0); }
 class RomSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << ORVANE_FIRMWARE_DIR;
+        if (!machine_rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << machine_rom_dir();
         if (!m.available) GTEST_SKIP() << m.why_not;
         ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
         ASSERT_TRUE(m.wait_for(boot_screen)) << "boot screen\n" << report(m, name("boot"));
@@ -83,12 +76,12 @@ protected:
     // A line typed as a person types it: once it shows in the editing line
     // it is entered.
     void enter(const std::string& line) {
-        type(m, line);
+        m.type(line);
         ASSERT_TRUE(wait_for_text(m, line)) << "typed: " << line << "\n" << report(m, name("typing"));
         m.press("Return");
     }
 
-    WindowSession m;
+    WindowSession m{machine_rom_dir()};
 };
 
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
@@ -189,4 +182,4 @@ TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

@@ -11,7 +11,7 @@
 #include "host/keyboard_host.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 namespace orvane {
 namespace {

@@ -18,12 +18,12 @@
 #include <thread>
 
 #include "cpu/z80.h"
+#include "host/display.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "test_support.h"
-#include "video/screen.h"
-#include "xvfb_display.h"
+#include "x_server.h"
 
 namespace orvane {
 namespace {
@@ -91,8 +91,9 @@ constexpr uint16_t STACK = 0xF000;
 class FrameLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::ensure_display()) GTEST_SKIP() << "no display and no Xvfb to start one";
-        display_init();
+        std::string why;
+        if (!test::session_x_server(&why)) GTEST_SKIP() << why;
+        ASSERT_EQ(display_init(), 0);
         test::fresh_machine();
         cpu.SP = STACK;
         cpu.PC = 0x8000;

@@ -1,14 +1,15 @@
-// What the machine's ROM shows and how a person types on it, on top of the
-// end-to-end window session: the text of the display read through the ROM's
-// own font, and text typed on a US PC layout with the PC's Shift.
+// The machine's screen read back from a picture of the emulator's window:
+// a pixel of the PC screen at any window scale, and the text of the
+// display read through the ROM's own font.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 
 // The PC screen's pixel (320 x 200) in a picture of the window at any scale.
 Rgb pc_pixel(const Picture& picture, int x, int y);
@@ -27,15 +28,10 @@ std::vector<TextLine> read_text(const Picture& picture);
 std::string describe(const std::vector<TextLine>& lines);
 bool has_line(const Picture& picture, const std::string& wanted);
 
-// Types text as a person does: each key held a while, with a pause before
-// the next so that the ROM's 50 Hz keyboard scan sees every press and
-// release; the PC's Shift where the character needs it; '\n' is Enter.
-void type(WindowSession& session, const std::string& text);
-
 // Polls until a line of the display holds the text.
 bool wait_for_text(WindowSession& session, const std::string& wanted);
 
 // The session's report with the text of its last picture.
 std::string report(WindowSession& session, const std::string& name);
 
-}  // namespace orvane::e2e
+}  // namespace orvane::test

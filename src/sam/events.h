@@ -1,0 +1,41 @@
+// The machine's events: what the timer, the keyboard and the desktop post
+// for the run loop, and the machine's own view of the 50 Hz tick.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvane {
+
+constexpr uint8_t EVENT_NONE = 0;
+constexpr uint8_t EVENT_FRAME = 1;
+constexpr uint8_t EVENT_QUIT = 2;
+constexpr uint8_t EVENT_NMI = 3;
+
+// Written by the timer and keyboard threads and by the main thread; tested
+// after every instruction.
+extern std::atomic<uint8_t> frame_event;
+// Set by the hotkeys on the keyboard thread, taken by frame_work.
+extern std::atomic<int32_t> reset_pending;
+extern std::atomic<int32_t> load_pending;
+// The low five bits of STATUS; only frame_tick writes them.
+extern std::atomic<uint8_t> status_low;
+
+// Set with every quit posted and taken when the run ends. A quit (F10, the
+// close button, SIGTERM) must not be lost to a tick or a hotkey that comes
+// after it but before the loop has read the event, nor to the clear at the
+// start of the next frame: the run then ends at the next event instead.
+extern std::atomic<int32_t> quit_requested;
+
+// A post is a plain store (a later one replaces an earlier one) and wakes a
+// HALT that is waiting for it.
+inline void post_event(uint8_t event) {
+    if (event == EVENT_QUIT) quit_requested.store(1, std::memory_order_release);
+    frame_event.store(event, std::memory_order_release);
+    frame_event.notify_all();
+}
+
+// The 50 Hz tick: the frame interrupt's STATUS bits and its event.
+void frame_tick();
+
+}  // namespace orvane

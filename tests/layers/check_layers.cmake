@@ -1,0 +1,68 @@
+# Reads every #include "area/file.h" under src/ and fails when a file
+# includes one of a level above its own. The levels, from the bottom up:
+#   memory   src/sam/memory.*
+#   video    src/video/*
+#   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*
+#   cpu      src/cpu/*
+#   host     src/host/*
+#   shell    src/sam/shell.*, frame.h, frame_loop.cpp, main.cpp
+# A new area gets a level here and in doc/ARCHITECTURE.md.
+#
+#   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
+
+function(level_of path out)
+  if(path MATCHES "^sam/memory\\.")
+    set(level memory)
+  elseif(path MATCHES "^video/")
+    set(level video)
+  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports)\\.")
+    set(level machine)
+  elseif(path MATCHES "^cpu/")
+    set(level cpu)
+  elseif(path MATCHES "^host/")
+    set(level host)
+  elseif(path MATCHES "^sam/(shell\\.|frame\\.h|frame_loop\\.cpp|main\\.cpp)")
+    set(level shell)
+  else()
+    set(level unknown)
+  endif()
+  set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+# What each level may include besides itself. Until the processor runs over
+# a bus of its own it reaches the machine's memory, ports and events
+# directly, the events through the frame loop's header.
+set(allowed_memory "")
+set(allowed_video memory)
+set(allowed_machine memory video)
+set(allowed_cpu memory machine shell)
+set(allowed_host memory video machine)
+set(allowed_shell memory video machine cpu host)
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(faults "")
+foreach(file ${sources})
+  level_of(${file} level)
+  if(level STREQUAL "unknown")
+    string(APPEND faults "  ${file}: in no level\n")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${file} includes REGEX "^#include \"[a-z_]+/[a-z_]+\\.h\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" target ${line})
+    level_of(${target} target_level)
+    if(target_level STREQUAL level)
+      continue()
+    endif()
+    list(FIND allowed_${level} ${target_level} found)
+    if(found EQUAL -1)
+      string(APPEND faults "  ${file} (${level}) includes ${target} (${target_level})\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "includes against the levels:\n${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files, every include within its level or below")
