@@ -138,6 +138,20 @@ void dump_screen(const std::string& path) {
         std::fprintf(stderr, "rom-trace: %s\n", error.c_str());
 }
 
+// The first twelve of the byte values seen, and how many there were.
+void show_seen(const bool (&seen)[256]) {
+    int shown = 0, total = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (!seen[v]) continue;
+        if (shown < 12) {
+            std::printf(" %02X", v);
+            ++shown;
+        }
+        ++total;
+    }
+    if (total > shown) std::printf(" ... (%d)", total);
+}
+
 void report_ports() {
     auto show = [](const char* dir, PortStats* stats) {
         for (int p = 0; p < 256; ++p) {
@@ -145,24 +159,9 @@ void report_ports() {
             if (!s.count) continue;
             std::printf("%s %3d (0x%02X): %9lu times, first at pc %04X frame %ld; high bytes:", dir, p, p, s.count,
                         s.first_pc, s.first_frame);
-            int shown = 0, total = 0;
-            for (int h = 0; h < 256; ++h) total += s.highs[h];
-            for (int h = 0; h < 256 && shown < 12; ++h)
-                if (s.highs[h]) {
-                    std::printf(" %02X", h);
-                    ++shown;
-                }
-            if (total > shown) std::printf(" ... (%d)", total);
+            show_seen(s.highs);
             std::printf("; values:");
-            shown = 0;
-            total = 0;
-            for (int v = 0; v < 256; ++v) total += s.values[v];
-            for (int v = 0; v < 256 && shown < 12; ++v)
-                if (s.values[v]) {
-                    std::printf(" %02X", v);
-                    ++shown;
-                }
-            if (total > shown) std::printf(" ... (%d)", total);
+            show_seen(s.values);
             std::printf("\n");
         }
     };

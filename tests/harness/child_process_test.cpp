@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "killed_copy.h"
 #include "polling.h"
 #include "test_support.h"
 
@@ -83,24 +84,14 @@ TEST(Child, LeftRunningIsKilledWithItsObject) {
     EXPECT_TRUE(process_gone(pid));
 }
 
-// A test program killed outright (a crash, a timeout) takes its children
-// with it: here the killed program is a copy of this one, which tells its
-// child's process number through a file.
+// A test program killed outright takes its children with it.
 TEST(Child, GoesWhenTheTestProgramIsKilled) {
-    TempDir dir;
-    const std::string pid_file = dir.file("pid");
-    const ChildRun r = run_in_child(
-        [&] {
-            Child c;
-            if (!c.start("sleep", {"600"})) return 1;
-            write_file(pid_file, std::to_string(c.pid()));
-            raise(SIGKILL);
-            return 0;
-        },
-        false, 60);
-    ASSERT_FALSE(r.timed_out) << r.output;
-    const std::string pid = read_file(pid_file);
-    ASSERT_FALSE(pid.empty()) << r.output;
+    const std::string pid = started_by_a_killed_copy([] {
+        // Kept, so that nothing but the copy's death can end the child.
+        static Child c;
+        return c.start("sleep", {"600"}) ? std::to_string(c.pid()) : std::string();
+    });
+    ASSERT_FALSE(pid.empty()) << "the copy could not start its child";
     EXPECT_TRUE(process_gone(static_cast<pid_t>(std::stol(pid))));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "killed_copy.h"
 #include "polling.h"
 #include "test_support.h"
 #include "x_client.h"
@@ -70,23 +71,14 @@ TEST_F(PrivateServer, ServersSideBySideHaveTheirOwnDisplays) {
     EXPECT_TRUE(takes_connections(b.display()));
 }
 
-// A test program killed outright takes its server with it: here the killed
-// program is a copy of this one, which tells its display through a file.
+// A test program killed outright takes its server with it.
 TEST_F(PrivateServer, GoesWhenTheTestProgramIsKilled) {
-    TempDir dir;
-    const std::string display_file = dir.file("display");
-    const ChildRun r = run_in_child(
-        [&] {
-            XServer x;
-            if (!x.start()) return 1;
-            write_file(display_file, x.display());
-            raise(SIGKILL);
-            return 0;
-        },
-        false, 60);
-    ASSERT_FALSE(r.timed_out) << r.output;
-    const std::string display = read_file(display_file);
-    ASSERT_FALSE(display.empty()) << r.output;
+    const std::string display = started_by_a_killed_copy([] {
+        // Kept, so that nothing but the copy's death can end the server.
+        static XServer x;
+        return x.start() ? x.display() : std::string();
+    });
+    ASSERT_FALSE(display.empty()) << "the copy could not start its server";
     EXPECT_TRUE(display_gone(display));
 }
 

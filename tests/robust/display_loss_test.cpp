@@ -10,8 +10,7 @@
 #include <thread>
 
 #include "host/display_loss.h"
-#include "window_session.h"
-#include "x_server.h"
+#include "emulator_fixture.h"
 
 namespace orvane {
 namespace {
@@ -26,15 +25,10 @@ struct LossCase {
 
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
 
-class DisplayGoesAway : public ::testing::TestWithParam<LossCase> {};
+class DisplayGoesAway : public test::EmulatorTest, public ::testing::WithParamInterface<LossCase> {};
 
 TEST_P(DisplayGoesAway, ProgramSaysSoAndEnds) {
-    if (!test::have_command("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    test::XServer x;
-    ASSERT_TRUE(x.start()) << x.why_not();
-    test::TempDir dir;
-    test::Child program;
-    ASSERT_TRUE(test::start_emulator(program, dir, GetParam().rom, x.display())) << program.why_not();
+    ASSERT_TRUE(start(GetParam().rom));
     ASSERT_TRUE(test::wait_for_window(x.display(), program))
         << "no window; the program " << test::describe(program.wait_exit(0ms)) << "\n"
         << program.out() << program.err();

@@ -20,8 +20,7 @@
 #include "polling.h"
 #include "printer_fixture.h"
 #include "test_support.h"
-#include "window_session.h"
-#include "x_server.h"
+#include "emulator_fixture.h"
 
 namespace orvane {
 namespace {
@@ -177,19 +176,12 @@ size_t first_wrong_byte(const std::string& printed) {
     return printed.size();
 }
 
-class KilledWhilePrinting : public ::testing::TestWithParam<size_t> {};
+class KilledWhilePrinting : public test::EmulatorTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(KilledWhilePrinting, FileIsAGapFreeStartOfTheStream) {
-    if (!test::have_command("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    test::XServer x;
-    ASSERT_TRUE(x.start()) << x.why_not();
-    test::TempDir dir;
     const std::string out = dir.file("printer.out");
-    test::Child program;
-    ASSERT_TRUE(test::start_emulator(program, dir,
-                                     std::string(reinterpret_cast<const char*>(counting_rom), sizeof counting_rom),
-                                     x.display(), {"ORVANE_PRINTER=" + out}))
-        << program.why_not();
+    ASSERT_TRUE(start(std::string(reinterpret_cast<const char*>(counting_rom), sizeof counting_rom),
+                      {"ORVANE_PRINTER=" + out}));
 
     // Kill once the file has passed the size this case names.
     const size_t kill_after = GetParam();

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "host/display.h"
+#include "display_fixture.h"
 #include "host/keycapture.h"
 #include "host/session.h"
 #include "polling.h"
@@ -16,7 +16,6 @@
 #include "sam/keyboard.h"
 #include "sam/shell.h"
 #include "x_client.h"
-#include "x_server.h"
 
 namespace orvane {
 namespace {
@@ -33,13 +32,8 @@ bool handler_is_default(int signal) {
     return now.sa_handler == SIG_DFL;
 }
 
-class Handlers : public ::testing::Test {
+class Handlers : public test::DisplayTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!test::session_x_server(&why)) GTEST_SKIP() << why;
-        ASSERT_EQ(display_init(), 0);
-    }
     void TearDown() override {
         remove_handlers();
         frame_event.store(EVENT_NONE);

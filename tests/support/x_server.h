@@ -18,10 +18,7 @@ namespace orvane::test {
 
 class XServer {
 public:
-    XServer() = default;
     ~XServer() { stop(); }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
 
     // Starts Xvfb with one screen of the given geometry and waits until it
     // takes connections. False, with the reason in why_not(), when Xvfb is
