@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libpng-dev
   pasmo
   libz80ex-dev
-  xvfb xauth x11-apps libx11-dev libxtst-dev xdotool
+  xvfb xauth libx11-dev libxtst-dev
   clang libclang-rt-14-dev
 )
 

@@ -118,11 +118,8 @@ TEST_F(RomSession, LprintSendsTheTextAndTheRomsLineEndToThePrinterFile) {
     enter("LPRINT \"HELLO\"");
     ASSERT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("lprint"));
     std::string printed;
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        printed = m.file(m.printer_file());
-        return printed == "HELLO\r\n";
-    })) << "printed: \""
-        << printed << "\"";
+    EXPECT_TRUE(wait_for_file(m.printer_file(), printed, [](const std::string& text) { return text == "HELLO\r\n"; }))
+        << "printed: \"" << printed << "\"";
 }
 
 TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {

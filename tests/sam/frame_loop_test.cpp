@@ -1,7 +1,7 @@
 // The run loop's events: interrupts in each mode, the non-maskable interrupt,
 // quit during HALT, the machine reset and the quick-load of "samfile".
-// A reset sets the graphics mode again, so these run with a window (a
-// private Xvfb when there is no display).
+// A reset sets the graphics mode again, so these run with a window on the
+// test program's private X server.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+
+#include "test_support.h"
 
 namespace orvane::test {
 
@@ -21,6 +24,19 @@ inline bool poll_until(const std::function<bool()>& check, std::chrono::millisec
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(interval);
     }
+}
+
+// Polls a file a program writes until its bytes pass `check`; `bytes` is
+// left holding what was read last, for the failure message.
+inline bool wait_for_file(const std::string& path, std::string& bytes,
+                          const std::function<bool(const std::string&)>& check,
+                          std::chrono::milliseconds deadline = DEADLINE) {
+    return poll_until(
+        [&] {
+            bytes = read_file(path);
+            return check(bytes);
+        },
+        deadline);
 }
 
 }  // namespace orvane::test
