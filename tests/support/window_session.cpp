@@ -88,13 +88,13 @@ WindowSession::~WindowSession() {
     x_.close();
 }
 
-bool WindowSession::start(const std::vector<std::string>& environment) {
+bool WindowSession::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
     if (!why_not.empty()) return false;
     ChildSetup setup;
     setup.directory = dir.path;
     setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
-    if (!program_.start(emulator_program(), {}, setup)) {
+    if (!program_.start(emulator_program(), arguments, setup)) {
         why_not = program_.why_not();
         return false;
     }
