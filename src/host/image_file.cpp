@@ -110,9 +110,16 @@ bool write_image_file(const std::string& path, const DiskImage& image, std::stri
         why = std::string("cannot make a new file beside it: ") + std::strerror(errno);
         return false;
     }
-    // The new file takes the old one's permissions.
+    // The new file takes the old one's permissions; a file made afresh
+    // those of any new file (mkstemp's own are for its owner alone).
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+    if (stat(path.c_str(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     bool ok = write_all(fd, bytes.data(), bytes.size());
     int error = errno;
     // On the disk before the rename makes it the image.

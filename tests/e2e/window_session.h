@@ -57,8 +57,9 @@ struct WindowSession {
     std::string printer_file() const { return dir.file("printer.out"); }
 
     // Starts the emulator with extra environment settings ("NAME=value", or
-    // "NAME" to leave it unset) and waits for its window.
-    bool start(const std::vector<std::string>& environment = {});
+    // "NAME" to leave it unset) and command-line arguments, and waits for
+    // its window.
+    bool start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     Picture grab();
     // Polls the window until the check holds or the deadline passes; the
     // last picture is kept for the failure message.
