@@ -38,7 +38,12 @@ std::vector<uint8_t> built(const uint8_t* data, size_t size, bool sad) {
         length = size_t(file[18]) * file[19] * file[20] * file[21] * 64;
         if (length > MAX_IMAGE_BYTES) length = MAX_IMAGE_BYTES;
         // Now and then a byte more or less than the header says.
-        if (size > 4 && (data[4] & 0xF0) == 0xF0) length += (data[4] & 1) ? 1 : size_t(-1);
+        if (size > 4 && (data[4] & 0xF0) == 0xF0) {
+            if (data[4] & 1)
+                ++length;
+            else if (length > 0)
+                --length;
+        }
     }
     for (size_t i = 0; i < length; ++i) file.push_back(size > 5 ? data[5 + i % (size - 5)] : 0);
     return file;
