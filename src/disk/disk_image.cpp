@@ -94,7 +94,7 @@ bool parse_image(const uint8_t* bytes, size_t size, DiskImage& image, std::strin
     std::vector<uint8_t> plain;
     if (!gunzip(bytes, size, MAX_IMAGE_BYTES, plain, why)) return false;
     if (!parse_plain(plain.data(), plain.size(), image, why)) {
-        why = "unpacked " + why;
+        why = "unpacks to a file that " + why;
         return false;
     }
     image.gzip = true;
