@@ -8,8 +8,9 @@
 ;   read's error bits on the printer;
 ; - it writes those bytes, each XOR 5Ah, to sector 2 of track 6 on side 0
 ;   and prints the write's error bits;
-; - it registers itself as the disk operating system with a hook that
-;   answers every call with "no error", so BASIC goes on with "0 OK".
+; - it registers itself as the disk operating system: its hook answers
+;   every call with "no error", so BASIC goes on with "0 OK", and its error
+;   entry hands every error back to the ROM to report.
 
 COMMAND0:  equ 224          ; side 0: command / status
 DATA0:     equ 227
@@ -121,8 +122,10 @@ print_busy: in a,(PRINTCTRL)
 
 read_errors: db 0
 
-hook:      xor a            ; no error, and carry clear: a hook, not an error
+hook:      xor a            ; 4200h: no error, and carry clear: a hook
            ret
+           nop
+           ret              ; 4203h: the error in A is the ROM's to report
 hook_end:
 
            ds 8100h-$
