@@ -16,18 +16,9 @@
 #include "disk/disk_image.h"
 #include "disk/gzip.h"
 #include "disk/track_layout.h"
+#include "fuzz_check.h"
 
 using namespace orvane;
-
-namespace {
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 std::vector<uint8_t> built(const uint8_t* data, size_t size, bool sad) {
     std::vector<uint8_t> file;

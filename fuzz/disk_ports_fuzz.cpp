@@ -10,18 +10,9 @@
 
 #include "disk/disk_image.h"
 #include "disk/vl1772.h"
+#include "fuzz_check.h"
 
 using namespace orvane;
-
-namespace {
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
