@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/keyboard_host.h"
+#include "sam/frame.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -20,6 +21,13 @@ constexpr int DIALOG_TEXT = 253, DIALOG_BACK = 254, DIALOG_MID = 255;
 // Kept from one choice to the next, so the chooser opens where the last
 // disk came from.
 char chooser_path[PATH_MAX + 1];
+
+// On Allegro's timer thread while the chooser is open: a quit (the close
+// button, SIGTERM) closes it as Esc would, so the quit is not kept waiting
+// for a person to answer the dialog.
+void close_on_quit() {
+    if (quit_requested.load(std::memory_order_acquire)) simulate_keypress(KEY_ESC << 8 | 27);
+}
 
 }  // namespace
 
@@ -43,7 +51,9 @@ bool choose_image_file(int drive, std::string& path) {
     char title[40];
     std::snprintf(title, sizeof title, "Disk for drive %d", drive + 1);
     const int w = std::min(SCREEN_W - 8, 480), h = std::min(SCREEN_H - 8, 320);
+    install_int(close_on_quit, 50);
     const int chosen = file_select_ex(title, chooser_path, nullptr, sizeof chooser_path, w, h);
+    remove_int(close_on_quit);
     if (mouse) {
         show_mouse(nullptr);
         remove_mouse();

@@ -291,6 +291,10 @@ bool WindowSession::press_with(const std::string& modifier, const std::string& n
     return true;
 }
 
+void WindowSession::terminate() {
+    if (pid_ > 0 && status_ < 0) kill(pid_, SIGTERM);
+}
+
 int WindowSession::wait_exit(milliseconds deadline) {
     if (status_ >= 0 || pid_ <= 0) return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     const auto end = Clock::now() + deadline;

@@ -76,6 +76,8 @@ struct WindowSession {
     bool press_with(const std::string& modifier, const std::string& key,
                     std::chrono::milliseconds hold = std::chrono::milliseconds(80));
 
+    // Asks the program to end as the desktop does (SIGTERM).
+    void terminate();
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);

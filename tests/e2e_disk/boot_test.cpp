@@ -161,5 +161,13 @@ TEST_F(DiskBoot, DiskChosenWithF2BootsAndShiftF2SavesAndEjectsIt) {
     EXPECT_TRUE(wait_for_text(m, "55 Missing disk")) << report(m, name("ejected"));
 }
 
+TEST_F(DiskBoot, QuitWhileTheChooserIsOpenEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    m.press("F2");
+    ASSERT_TRUE(m.wait_for(chooser_open)) << report(m, name("chooser"));
+    m.terminate();
+    EXPECT_EQ(m.wait_exit(), 0) << m.out() << m.err();
+}
+
 }  // namespace
 }  // namespace orvane::e2e
