@@ -5,6 +5,8 @@ namespace orvane {
 std::atomic<uint8_t> frame_event{EVENT_NONE};
 std::atomic<int32_t> reset_pending{0};
 std::atomic<int32_t> load_pending{0};
+std::atomic<int32_t> insert_pending[2] = {0, 0};
+std::atomic<int32_t> eject_pending[2] = {0, 0};
 std::atomic<uint8_t> status_low{0};
 std::atomic<int32_t> quit_requested{0};
 

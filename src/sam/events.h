@@ -7,10 +7,8 @@
 
 namespace orvane {
 
-constexpr uint8_t EVENT_NONE = 0;
-constexpr uint8_t EVENT_FRAME = 1;
-constexpr uint8_t EVENT_QUIT = 2;
-constexpr uint8_t EVENT_NMI = 3;
+// What frame_event holds.
+enum : uint8_t { EVENT_NONE = 0, EVENT_FRAME = 1, EVENT_QUIT = 2, EVENT_NMI = 3 };
 
 // Written by the timer and keyboard threads and by the main thread; tested
 // after every instruction.
@@ -18,6 +16,10 @@ extern std::atomic<uint8_t> frame_event;
 // Set by the hotkeys on the keyboard thread, taken by frame_work.
 extern std::atomic<int32_t> reset_pending;
 extern std::atomic<int32_t> load_pending;
+// F2/F3 and Shift+F2/F3: a disk to choose for drive 1 or 2, or the drive
+// to empty; taken by frame_work.
+extern std::atomic<int32_t> insert_pending[2];
+extern std::atomic<int32_t> eject_pending[2];
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 

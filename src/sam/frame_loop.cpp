@@ -2,8 +2,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "cpu/z80.h"
+#include "disk/drives.h"
+#include "host/disk_chooser.h"
+#include "host/disk_files.h"
 #include "host/display.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -53,12 +57,30 @@ void z80_run() {
     }
 }
 
+namespace {
+
+void disk_requests() {
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        if (eject_pending[d].exchange(0, std::memory_order_acq_rel)) disk_eject_file(d);
+        if (!insert_pending[d].exchange(0, std::memory_order_acq_rel)) continue;
+        std::string path;
+        if (choose_image_file(d, path)) disk_insert_file(d, path);
+        // Keys that went to the chooser never reach the machine; none is
+        // left held down for it either.
+        for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+    }
+    disk_files_tick();
+}
+
+}  // namespace
+
 void frame_work() {
     screen_refresh();
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
         machine_reset();
         return;
     }
+    disk_requests();
     if (load_pending.exchange(0, std::memory_order_acq_rel)) {
         // Opened without waiting: a "samfile" that is a named pipe with no
         // writer would otherwise stop the machine until one came. Reads of
@@ -84,6 +106,7 @@ void machine_reset() {
     reset_paging();
     if (const int error = display_init()) fatal_exit(error);
     if (printer_service) printer_service(PRINTER_INIT, 0, 0);
+    drives_reset();
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }
 

@@ -18,12 +18,10 @@ struct MemoryPage {
 };
 static_assert(sizeof(MemoryPage) == 16512);
 
+// RAM pages 0-31, then the two ROMs, the page that absent memory reads and
+// the page that takes the writes to ROM and to absent memory.
 constexpr int RAM_PAGES = 32;
-constexpr int PAGE_ROM0 = 32;
-constexpr int PAGE_ROM1 = 33;
-constexpr int PAGE_BLANK = 34;
-constexpr int PAGE_SINK = 35;
-constexpr int PAGE_COUNT = 36;
+enum : int { PAGE_ROM0 = RAM_PAGES, PAGE_ROM1, PAGE_BLANK, PAGE_SINK, PAGE_COUNT };
 
 extern MemoryPage* page_table[PAGE_COUNT];
 extern MemoryPage* read_section[4];
@@ -31,6 +29,9 @@ extern MemoryPage* write_section[4];
 
 // Paging registers as last applied.
 extern int32_t lmpr, hmpr, vmpr;
+// HMPR bit 7: external memory in sections C and D. None is fitted, so they
+// read 0xFF (PAGE_BLANK) and take no writes, ROM 1 still winning in D.
+extern int32_t external_memory;
 
 // Derived from VMPR: 0-3 for modes 1-4, the page it names, and the pages that
 // hold display lines 0-127 and 128-191. The screen refresh clears redraw_all.

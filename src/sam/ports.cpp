@@ -1,5 +1,6 @@
 #include "sam/ports.h"
 
+#include "disk/drives.h"
 #include "sam/events.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
@@ -12,14 +13,17 @@ PrinterService printer_service = nullptr;
 
 namespace {
 
-constexpr uint8_t PORT_PRINT_DATA = 232;
-constexpr uint8_t PORT_PRINT_CONTROL = 233;
-constexpr uint8_t PORT_CLUT = 248;
-constexpr uint8_t PORT_STATUS = 249;
-constexpr uint8_t PORT_LMPR = 250;
-constexpr uint8_t PORT_HMPR = 251;
-constexpr uint8_t PORT_VMPR = 252;
-constexpr uint8_t PORT_KEYBOARD = 254;
+// The ports by the low byte of their address.
+enum : uint8_t {
+    PORT_PRINT_DATA = 232,
+    PORT_PRINT_CONTROL = 233,
+    PORT_CLUT = 248,
+    PORT_STATUS = 249,
+    PORT_LMPR = 250,
+    PORT_HMPR = 251,
+    PORT_VMPR = 252,
+    PORT_KEYBOARD = 254,
+};
 
 uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
 
@@ -38,6 +42,7 @@ uint8_t selected_rows(uint8_t high, uint8_t bits) {
 }  // namespace
 
 void port_out(uint8_t low, uint8_t high, uint8_t value) {
+    if (drive_of_port(low) >= 0) disk_port_out(low, value);
     switch (low) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
@@ -68,6 +73,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
 }
 
 uint8_t port_in(uint8_t low, uint8_t high) {
+    if (drive_of_port(low) >= 0) return disk_port_in(low);
     switch (low) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];

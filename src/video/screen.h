@@ -36,6 +36,8 @@ bool display_init_on(BITMAP* pc, BITMAP* window, int scale);
 void display_release();
 
 void screen_refresh();
+// The whole window drawn afresh, after something else has drawn on it.
+void screen_repaint();
 
 // The PC screen as the window shows it at scale 1, PC_SCREEN_W x PC_SCREEN_H
 // pixels of three bytes (red, green, blue), the host palette's 0-63

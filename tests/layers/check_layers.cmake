@@ -1,11 +1,12 @@
 # Reads every #include "area/file.h" under src/ and fails when a file
 # includes one of a level above its own. The levels, from the bottom up:
 #   memory   src/sam/memory.*
+#   disk     src/disk/*
 #   video    src/video/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*
 #   cpu      src/cpu/*
 #   host     src/host/*
-#   shell    src/sam/shell.*, frame.h, frame_loop.cpp, main.cpp
+#   shell    src/sam/shell.*, frame.h, frame_loop.cpp, command_line.*, main.cpp
 # A new area gets a level here and in doc/ARCHITECTURE.md.
 #
 #   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
@@ -13,6 +14,8 @@
 function(level_of path out)
   if(path MATCHES "^sam/memory\\.")
     set(level memory)
+  elseif(path MATCHES "^disk/")
+    set(level disk)
   elseif(path MATCHES "^video/")
     set(level video)
   elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports)\\.")
@@ -21,7 +24,7 @@ function(level_of path out)
     set(level cpu)
   elseif(path MATCHES "^host/")
     set(level host)
-  elseif(path MATCHES "^sam/(shell\\.|frame\\.h|frame_loop\\.cpp|main\\.cpp)")
+  elseif(path MATCHES "^sam/(shell\\.|frame\\.h|frame_loop\\.cpp|command_line\\.|main\\.cpp)")
     set(level shell)
   else()
     set(level unknown)
@@ -33,11 +36,12 @@ endfunction()
 # a bus of its own it reaches the machine's memory, ports and events
 # directly, the events through the frame loop's header.
 set(allowed_memory "")
+set(allowed_disk "")
 set(allowed_video memory)
-set(allowed_machine memory video)
+set(allowed_machine memory disk video)
 set(allowed_cpu memory machine shell)
-set(allowed_host memory video machine)
-set(allowed_shell memory video machine cpu host)
+set(allowed_host memory disk video machine)
+set(allowed_shell memory disk video machine cpu host)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")

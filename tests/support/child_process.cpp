@@ -112,22 +112,15 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
         why_not_ = "no program " + program;
         return false;
     }
-    output_ = std::make_unique<TempDir>();
     // Everything the child needs is made before the fork: between fork and
     // exec a child of a threaded program may only make plain system calls.
     std::vector<std::string> args{path.substr(path.rfind('/') + 1)};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env = environment_with(setup.environment);
     std::vector<char*> argv = pointers(args), envp = pointers(env);
-    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = open(output_->file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = open(output_->file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0 || err < 0) {
-        for (int fd : {in, out, err})
-            if (fd >= 0) close(fd);
-        why_not_ = "cannot open the child's output files";
-        return false;
-    }
+    int fds[3];
+    if (!open_files(fds)) return false;
+    const auto [in, out, err] = fds;
     const pid_t parent = getpid();
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -143,6 +136,44 @@ bool Child::start(const std::string& program, const std::vector<std::string>& ar
         _exit(127);
     }
     for (int fd : {in, out, err}) close(fd);
+    if (pid < 0) {
+        why_not_ = std::string("fork failed: ") + std::strerror(errno);
+        return false;
+    }
+    pid_ = pid;
+    return true;
+}
+
+bool Child::open_files(int (&fds)[3]) {
+    output_ = std::make_unique<TempDir>();
+    fds[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    fds[1] = open(output_->file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fds[2] = open(output_->file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fds[0] >= 0 && fds[1] >= 0 && fds[2] >= 0) return true;
+    for (int fd : fds)
+        if (fd >= 0) close(fd);
+    why_not_ = "cannot open the child's output files";
+    return false;
+}
+
+bool Child::start_copy(const std::function<int()>& body) {
+    if (pid_ > 0 && !exit_.ended) stop(SIGKILL);
+    pid_ = -1;
+    exit_ = Exit{};
+    why_not_.clear();
+    int fds[3];
+    if (!open_files(fds)) return false;
+    const pid_t parent = getpid();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        follow_parent(parent, SIGKILL);
+        for (int i = 0; i < 3; ++i) dup2(fds[i], i);
+        const int result = body();
+        std::fflush(nullptr);
+        _exit(result & 0x7F);
+    }
+    for (int fd : fds) close(fd);
     if (pid < 0) {
         why_not_ = std::string("fork failed: ") + std::strerror(errno);
         return false;

@@ -52,6 +52,10 @@ public:
     bool start(const std::string& program, const std::vector<std::string>& arguments = {},
                const ChildSetup& setup = {});
 
+    // Starts a forked copy of the test program that runs `body` and ends
+    // with its result (0-127); its output goes to the child's files too.
+    bool start_copy(const std::function<int()>& body);
+
     bool running();  // false once it has ended; it is reaped then
     // Waits at most `deadline` for the end; a child still running is left
     // running (Exit::ended is false).
@@ -68,6 +72,8 @@ public:
 
 private:
     bool reap(bool block);
+    // The child's standard input, output and error, opened for the fork.
+    bool open_files(int (&fds)[3]);
 
     pid_t pid_ = -1;
     Exit exit_;

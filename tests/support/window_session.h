@@ -79,6 +79,8 @@ public:
     // at 50 Hz sees every press and release.
     void type(const std::string& text);
 
+    // Asks the program to end as the desktop does (SIGTERM).
+    void terminate() { program_.send(SIGTERM); }
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
