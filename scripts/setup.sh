@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   liballegro4-dev
   libgtest-dev libbenchmark-dev
+  libsndfile1-dev
   pasmo
   libz80ex-dev
   xvfb xauth x11-apps libx11-dev libxtst-dev xdotool
