@@ -34,6 +34,19 @@ inline void post_event(uint8_t event) {
     frame_event.notify_all();
 }
 
+// The processor's clock: 6 MHz, 119,808 T-states a frame.
+constexpr uint64_t T_STATES_PER_FRAME = 119808;
+
+// The T-state at which the current frame started; frame_work moves it on
+// by a frame.
+extern uint64_t frame_start_tstate;
+
+// "Now" in emulated time, the stamp of every port write that the sound
+// hears. Until the processor counts T-states it is the start of the current
+// frame: register writes then take effect a frame at a time, and the
+// beeper's changes within a frame cancel out.
+uint64_t emulated_now();
+
 void frame_tick();
 void z80_run();
 void frame_work();

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "cpu/z80.h"
+#include "host/audio.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sound/sound.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -17,6 +19,9 @@ std::atomic<int32_t> reset_pending{0};
 std::atomic<int32_t> load_pending{0};
 std::atomic<uint8_t> status_low{0};
 std::atomic<int32_t> quit_requested{0};
+uint64_t frame_start_tstate = 0;
+
+uint64_t emulated_now() { return frame_start_tstate; }
 
 void frame_tick() {
     status_low.store(0x17, std::memory_order_relaxed);
@@ -64,6 +69,8 @@ void z80_run() {
 
 void frame_work() {
     screen_refresh();
+    frame_start_tstate += T_STATES_PER_FRAME;
+    audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
         machine_reset();
         return;
@@ -93,6 +100,7 @@ void machine_reset() {
     reset_paging();
     display_init();
     biosprint(PRINTER_INIT, 0, 0);
+    sound_reset(emulated_now());
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }
 

@@ -1,8 +1,10 @@
 #include <cstdlib>
 
+#include "host/audio.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/shell.h"
+#include "sound/sound.h"
 #include "video/screen.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     if (error_code != 0) return 1;
     error_code = load_roms(".");
     if (error_code != 0) return error_code;
+    sound_power_on();
+    audio_open();
     install_handlers();
     machine_reset();
     z80_run();

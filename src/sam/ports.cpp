@@ -4,6 +4,7 @@
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sound/sound.h"
 #include "video/palette.h"
 
 namespace orvane {
@@ -20,6 +21,10 @@ constexpr uint8_t PORT_LMPR = 250;
 constexpr uint8_t PORT_HMPR = 251;
 constexpr uint8_t PORT_VMPR = 252;
 constexpr uint8_t PORT_KEYBOARD = 254;
+// The sound chip: address bit 8 set selects a register (0x1FF), clear
+// writes it (0x0FF).
+constexpr uint8_t PORT_SOUND = 255;
+constexpr uint8_t BEEPER_BIT = 0x10;
 
 uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
 
@@ -58,6 +63,13 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_KEYBOARD:
             set_screen_off(value >> 7);
             set_border((value & 0x07) | ((value & 0x20) >> 2));
+            sound_beeper(emulated_now(), value & BEEPER_BIT);
+            break;
+        case PORT_SOUND:
+            if (high & 1)
+                sound_select(emulated_now(), value);
+            else
+                sound_write(emulated_now(), value);
             break;
         default:
             break;
