@@ -21,10 +21,10 @@ double Channel::seconds() const { return static_cast<double>(samples.size()) / S
 namespace {
 
 template <typename Event>
-Stereo render_with(double seconds, Event&& event_before) {
+Stereo render_with(uint64_t start, double seconds, Event&& event_before) {
     Stereo s;
-    const uint64_t end = static_cast<uint64_t>(seconds * SOUND_TSTATE_HZ);
-    for (uint64_t frame_end = FRAME_TSTATES;; frame_end += FRAME_TSTATES) {
+    const uint64_t end = start + static_cast<uint64_t>(seconds * SOUND_TSTATE_HZ);
+    for (uint64_t frame_end = start + FRAME_TSTATES;; frame_end += FRAME_TSTATES) {
         event_before(frame_end);
         const SoundBlock b = sound_render(std::min(frame_end, end));
         for (size_t i = 0; i < b.frames; ++i) {
@@ -41,7 +41,7 @@ Stereo render_with(double seconds, Event&& event_before) {
 Stereo render(const std::vector<RegWrite>& writes, double seconds) {
     sound_power_on();
     size_t next = 0;
-    return render_with(seconds, [&](uint64_t frame_end) {
+    return render_with(0, seconds, [&](uint64_t frame_end) {
         for (; next < writes.size() && writes[next].t < frame_end; ++next) {
             sound_select(writes[next].t, writes[next].reg);
             if (writes[next].value != SELECT_ONLY) sound_write(writes[next].t, static_cast<uint8_t>(writes[next].value));
@@ -52,9 +52,13 @@ Stereo render(const std::vector<RegWrite>& writes, double seconds) {
 Stereo render_beeper(const std::vector<uint64_t>& toggles, double seconds) {
     sound_power_on();
     size_t next = 0;
-    return render_with(seconds, [&](uint64_t frame_end) {
+    return render_with(0, seconds, [&](uint64_t frame_end) {
         for (; next < toggles.size() && toggles[next] < frame_end; ++next) sound_beeper(toggles[next], next % 2 == 0);
     });
+}
+
+Stereo render_from(uint64_t start, double seconds) {
+    return render_with(start, seconds, [](uint64_t) {});
 }
 
 namespace {

@@ -40,6 +40,9 @@ struct Stereo {
 Stereo render(const std::vector<RegWrite>& writes, double seconds);
 // The beeper switched at each T-state in turn, starting high.
 Stereo render_beeper(const std::vector<uint64_t>& toggles, double seconds);
+// What the sound in its present state gives from T-state `start` on, a
+// frame at a time.
+Stereo render_from(uint64_t start, double seconds);
 
 // The times (in samples, interpolated) of the rising crossings of the mean.
 std::vector<double> rising_crossings(const Channel& c);
