@@ -302,6 +302,14 @@ int WindowSession::wait_exit(milliseconds deadline) {
     return -1;
 }
 
+bool WindowSession::kill_now() {
+    if (pid_ <= 0 || status_ >= 0) return false;
+    kill(pid_, SIGKILL);
+    const bool gone = waitpid(pid_, &status_, 0) == pid_;
+    pid_ = -1;
+    return gone;
+}
+
 std::string WindowSession::file(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

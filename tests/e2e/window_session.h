@@ -78,6 +78,9 @@ struct WindowSession {
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
+    // Ends the program at once, as the desktop's kill does: no exit hooks
+    // run. True once it has gone.
+    bool kill_now();
     std::string out() const;  // standard output
     std::string err() const;  // standard error
     std::string file(const std::string& path) const;

@@ -58,6 +58,8 @@ struct ShapeCase {
     std::function<int(int)> level;  // at step k, 0-15
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 const ShapeCase shapes[] = {
     {"Zero", 0, [](int) { return 0; }},
     {"Maximum", 1, [](int) { return 15; }},

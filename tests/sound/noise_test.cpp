@@ -21,6 +21,8 @@ struct NoiseCase {
     double shifts_hz;   // the rate the generator is clocked at
 };
 
+void PrintTo(const NoiseCase& c, std::ostream* os) { *os << c.name; }
+
 class NoiseRate : public ::testing::TestWithParam<NoiseCase> {};
 
 // A random bit sequence changes on half of its shifts, so the mean is

@@ -35,6 +35,8 @@ struct PortCase {
     bool tone;  // whether channel 0's 440 Hz is heard on the left
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) { *os << c.name; }
+
 class SoundPortDecoding : public SoundPorts, public ::testing::WithParamInterface<PortCase> {};
 
 TEST_P(SoundPortDecoding, AddressBitEightSelectsTheRegister) {
@@ -73,6 +75,8 @@ struct BeeperCase {
     uint8_t value;
     bool heard;
 };
+
+void PrintTo(const BeeperCase& c, std::ostream* os) { *os << static_cast<int>(c.value); }
 
 class SoundBeeperPort : public SoundPorts, public ::testing::WithParamInterface<BeeperCase> {};
 

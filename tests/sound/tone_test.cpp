@@ -29,6 +29,8 @@ struct ToneCase {
     int channel, octave, n;
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << "channel " << c.channel << " octave " << c.octave << " n " << c.n; }
+
 class TonePitch : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(TonePitch, FrequencyFollowsOctaveAndN) {
@@ -93,6 +95,8 @@ struct SwitchCase {
     uint8_t reg;
     uint8_t off, on;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class ToneSwitch : public ::testing::TestWithParam<SwitchCase> {};
 

@@ -57,6 +57,15 @@ Stereo render_beeper(const std::vector<uint64_t>& toggles, double seconds) {
     });
 }
 
+Stereo from_interleaved(const std::vector<int16_t>& samples) {
+    Stereo s;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        s.left.samples.push_back(samples[i]);
+        s.right.samples.push_back(samples[i + 1]);
+    }
+    return s;
+}
+
 Stereo render_from(uint64_t start, double seconds) {
     return render_with(start, seconds, [](uint64_t) {});
 }

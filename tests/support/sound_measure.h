@@ -44,6 +44,9 @@ Stereo render_beeper(const std::vector<uint64_t>& toggles, double seconds);
 // frame at a time.
 Stereo render_from(uint64_t start, double seconds);
 
+// Interleaved left/right samples, as a WAV file holds them.
+Stereo from_interleaved(const std::vector<int16_t>& samples);
+
 // The times (in samples, interpolated) of the rising crossings of the mean.
 std::vector<double> rising_crossings(const Channel& c);
 // Rising crossings of the mean: their rate per second, and the frequency
