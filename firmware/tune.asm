@@ -1,16 +1,16 @@
 ; Orvane tune, ROM 0: a fixture for the sound's end-to-end tests.
 ;
 ; Channel 1 holds a steady 523 Hz on the right. Channel 0 plays three notes
-; on the left, 440, 659.6 and 880 Hz, each for 25 frames (counted by the
-; frame interrupt), over and over; the border takes a colour of its own for
-; each note, so a test can see from the window that the machine runs.
+; on the left, 440, 659.6 and 880 Hz, each for 25 frames (25 HALTs, each
+; ended by the frame interrupt), over and over; the border takes a colour of
+; its own for each note, so a test can see from the window that the machine
+; runs.
 ;
 ; A note's pitch is 15625 * 2^octave / (511 - n) Hz.
 ;
 ; Assembled with pasmo --alocal: labels starting with _ are local.
 
 PORT_CLUT       equ 248         ; CLUT entry in the high byte of the address
-PORT_STATUS     equ 249
 PORT_LMPR       equ 250
 PORT_BORDER     equ 254
 PORT_SOUND_DATA equ 0FFh        ; 0FFh: the register; 1FFh: its address
@@ -26,7 +26,6 @@ R_CONTROL       equ 1Ch
 NOTE_FRAMES     equ 25
 OCTAVE1         equ 4 * 16      ; channel 1's octave, in the high bits
 
-frames          equ 4000h       ; counted by the frame interrupt
 STACK_TOP       equ 8000h
 
         org 0
@@ -36,21 +35,12 @@ reset:
         jp start
 
         ds 38h - $
+; The frame interrupt (mode 1) has nothing to do but end the HALT.
 frame_interrupt:
-        push af
-        in a,(PORT_STATUS)
-        bit 3,a
-        jr nz,_done
-        ld a,(frames)
-        inc a
-        ld (frames),a
-_done:
-        pop af
         ei
         reti
 
         ds 66h - $
-nmi:
         retn
 
 start:

@@ -24,11 +24,6 @@ constexpr double FRAME_SECONDS = 119808.0 / SOUND_TSTATE_HZ;
 constexpr double NOTE_SECONDS = 25 * FRAME_SECONDS;
 const double notes[3] = {test::tone_hz(3, 227), test::tone_hz(4, 132), test::tone_hz(4, 227)};
 
-std::string name_of_test() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 class Sound : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,9 +38,6 @@ protected:
                                    session.dir.file("sam_rom0.rom"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ASSERT_FALSE(ec) << "no tune image: " << ec.message();
-    }
-    std::vector<std::string> no_sound_card() const {
-        return {"ALSA_CONFIG_PATH=" + session.dir.file("asound.conf")};
     }
     // The border's colour, at a corner of the window.
     Rgb border(const Picture& p) const { return p.at(2, 2); }
@@ -74,14 +66,13 @@ protected:
         }
         return false;
     }
-    int quit() {
-        int status = -1;
-        const auto end = Clock::now() + DEADLINE;
-        while (status < 0 && Clock::now() < end) {
-            session.press("F10");
-            status = session.wait_exit(seconds(5));
-        }
-        return status;
+    // The tune in the window, with no sound card and the given settings.
+    void start_tune(const std::vector<std::string>& settings) {
+        ASSERT_NO_FATAL_FAILURE(use_tune());
+        std::vector<std::string> env = {"ALSA_CONFIG_PATH=" + session.dir.file("asound.conf")};
+        env.insert(env.end(), settings.begin(), settings.end());
+        ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
+        ASSERT_TRUE(session.wait_for([](const Picture& p) { return !p.empty(); }));
     }
     WindowSession session;
 };
@@ -91,11 +82,8 @@ protected:
 // time long, whatever speed the host ran the frames at. Killed with no
 // chance to close the file, the emulator leaves it playable.
 TEST_F(Sound, TuneIsRecordedInEmulatedTimeAndSurvivesAKill) {
-    ASSERT_NO_FATAL_FAILURE(use_tune());
     const std::string wav = session.dir.file("tune.wav");
-    std::vector<std::string> env = no_sound_card();
-    env.push_back("ORVANE_WAV=" + wav);
-    ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
+    ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_WAV=" + wav}));
     const size_t wanted = static_cast<size_t>(7 * NOTE_SECONDS * SOUND_RATE);
     const auto end = Clock::now() + DEADLINE;
     while (test::read_wav(wav).frames() < wanted && Clock::now() < end) std::this_thread::sleep_for(milliseconds(100));
@@ -141,12 +129,8 @@ TEST_F(Sound, TuneIsRecordedInEmulatedTimeAndSurvivesAKill) {
 // A recording that cannot be made is named on stderr, and the machine plays
 // on: the border goes on changing with the notes.
 TEST_F(Sound, UnwritableRecordingIsNamedAndTheMachineRunsOn) {
-    ASSERT_NO_FATAL_FAILURE(use_tune());
     const std::string wav = session.dir.file("no-such-dir/tune.wav");
-    std::vector<std::string> env = no_sound_card();
-    env.push_back("ORVANE_WAV=" + wav);
-    ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
-    ASSERT_TRUE(session.wait_for([](const Picture& p) { return !p.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_WAV=" + wav}));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(border_changes()) << session.report(name_of_test());
     EXPECT_TRUE(wait_for_err("orvane: cannot record sound to " + wav + ": ")) << session.err();
 }
@@ -164,13 +148,10 @@ class SoundDevice : public Sound, public ::testing::WithParamInterface<DeviceCas
 // With no sound device the machine says so in one line and runs silently;
 // ORVANE_SOUND=off does not look for one and says nothing.
 TEST_P(SoundDevice, NoDeviceIsOneLineAndOffIsNone) {
-    ASSERT_NO_FATAL_FAILURE(use_tune());
-    std::vector<std::string> env = no_sound_card();
-    env.push_back(GetParam().setting ? std::string("ORVANE_SOUND=") + GetParam().setting : "ORVANE_SOUND");
-    ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
-    ASSERT_TRUE(session.wait_for([](const Picture& p) { return !p.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(
+        start_tune({GetParam().setting ? std::string("ORVANE_SOUND=") + GetParam().setting : "ORVANE_SOUND"}));
     EXPECT_TRUE(border_changes()) << session.report(name_of_test());
-    EXPECT_EQ(quit(), 0) << session.report(name_of_test());
+    EXPECT_EQ(session.quit(), 0) << session.report(name_of_test());
     const std::string err = session.err();
     if (GetParam().complaint) {
         EXPECT_EQ(err.find("orvane: no sound device ("), 0u) << err;
@@ -187,13 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SoundDevice,
 
 // F6 mutes and unmutes, each with a notice.
 TEST_F(Sound, F6MutesAndUnmutesWithANotice) {
-    ASSERT_NO_FATAL_FAILURE(use_tune());
-    std::vector<std::string> env = no_sound_card();
-    env.push_back("ORVANE_SOUND=off");
-    ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
+    ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_SOUND=off"}));
     EXPECT_TRUE(press_until_err("F6", "orvane: sound muted (F6 turns it on)\n")) << session.err();
     EXPECT_TRUE(press_until_err("F6", "orvane: sound on\n")) << session.err();
-    EXPECT_EQ(quit(), 0) << session.report(name_of_test());
+    EXPECT_EQ(session.quit(), 0) << session.report(name_of_test());
     EXPECT_EQ(session.err(), "orvane: sound muted (F6 turns it on)\norvane: sound on\n");
 }
 

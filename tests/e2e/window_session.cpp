@@ -1,5 +1,6 @@
 #include "window_session.h"
 
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -114,6 +115,11 @@ bool private_x_server(std::string& why_not) {
     reason.clear();
     state = 1;
     return true;
+}
+
+std::string name_of_test() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
 }
 
 WindowSession::WindowSession() {
@@ -300,6 +306,16 @@ int WindowSession::wait_exit(milliseconds deadline) {
         std::this_thread::sleep_for(POLL);
     }
     return -1;
+}
+
+int WindowSession::quit() {
+    int status = -1;
+    const auto end = Clock::now() + DEADLINE;
+    while (status < 0 && Clock::now() < end) {
+        press("F10");
+        status = wait_exit(seconds(5));
+    }
+    return status;
 }
 
 bool WindowSession::kill_now() {

@@ -39,6 +39,9 @@ struct Picture {
     bool save_png(const std::string& path) const;
 };
 
+// "Suite.Test" of the test that is running, for the names of its reports.
+std::string name_of_test();
+
 // Starts a private Xvfb once per test program; false (with the reason) when
 // there is none to start.
 bool private_x_server(std::string& why_not);
@@ -78,6 +81,9 @@ struct WindowSession {
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
+    // Presses F10 until the program ends (a person presses again when a
+    // press went unseen): its exit status, or -1 when it did not end.
+    int quit();
     // Ends the program at once, as the desktop's kill does: no exit hooks
     // run. True once it has gone.
     bool kill_now();
