@@ -4,13 +4,13 @@
 # grow in build-fuzz/corpus/<target> from run to run; an input that breaks a
 # target is kept in build-fuzz/artifacts/<target>/ and makes the script fail.
 #
-#   scripts/fuzz.sh [SECONDS-EACH] [TARGET...]    targets: cpu keyboard quickload
+#   scripts/fuzz.sh [SECONDS-EACH] [TARGET...]    targets: cpu keyboard quickload sound
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload)
+[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload sound)
 
 "$top/scripts/setup.sh"
 build="$top/build-fuzz"
@@ -20,7 +20,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # The processor's inputs are a register header and code: room for a few
 # hundred instructions.
-declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192)
+declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192 [sound]=3000)
 
 pids=()
 for t in "${targets[@]}"; do

@@ -69,7 +69,9 @@ void sound_beeper(uint64_t t, bool high) {
 
 SoundBlock sound_render(uint64_t until) {
     run_to(until);
-    band_finish(now);
+    // A write stamped later than `until` has run the sound further; its
+    // samples wait for the render that reaches them.
+    band_finish(chip_clock(until));
     size_t frames = 0;
     const int16_t* samples = band_take(frames);
     return {samples, frames};

@@ -3,8 +3,8 @@
 // (6 MHz) at which it happened, and the output is rendered as 44.1 kHz
 // stereo 16-bit samples up to a given T-state, a frame at a time.
 //
-// Stamps must not go backwards; one that does (or that lies before the last
-// rendered point) takes effect at the last rendered point.
+// Stamps must not go backwards; one that does takes effect at the latest
+// stamp (or render) before it.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +35,11 @@ struct SoundBlock {
     size_t frames;
 };
 
-// Runs the sound up to T-state `until` and returns every sample completed
-// since the previous call. Samples lag the stamps by a fixed 15 samples
-// (0.34 ms), the band-limiting filter's delay. The buffer holds about nine
-// frames: samples beyond that, when the caller waits longer between calls,
-// are lost.
+// Runs the sound up to T-state `until` and returns the samples from the
+// previous call's `until` up to this one. Samples lag the stamps by a fixed
+// 15 samples (0.34 ms), the band-limiting filter's delay. The buffer holds
+// about nine frames: samples beyond that, when the caller waits longer
+// between calls, are lost.
 SoundBlock sound_render(uint64_t until);
 
 }  // namespace orvane
