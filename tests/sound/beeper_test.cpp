@@ -60,5 +60,25 @@ TEST(BeeperTiming, FirstEdgeAtItsTState) {
     }
 }
 
+// A change stamped beyond the next render's T-state runs the sound ahead,
+// but each render still returns its own stretch of time, and the change is
+// heard where it was stamped.
+TEST(BeeperTiming, RendersKeepTheirOwnStretchWhenAChangeRunsAhead) {
+    sound_power_on();
+    const uint64_t stamp = 2 * FRAME_TSTATES + 5000;
+    sound_beeper(stamp, true);
+    std::vector<double> left;
+    size_t total = 0;
+    for (uint64_t f = 1; f <= 4; ++f) {
+        const SoundBlock b = sound_render(f * FRAME_TSTATES);
+        total += b.frames;
+        EXPECT_EQ(total, f * FRAME_TSTATES * 4 / 3 * 441 / 80000) << "frame " << f;
+        for (size_t i = 0; i < b.frames; ++i) left.push_back(b.samples[2 * i]);
+    }
+    size_t onset = 0;
+    while (onset < left.size() && left[onset] < 1000) ++onset;
+    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(stamp) * SOUND_RATE / SOUND_TSTATE_HZ + 15, 2);
+}
+
 }  // namespace
 }  // namespace orvane::test
