@@ -15,6 +15,7 @@
 #include "cpu/z80.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
+#include "fuzz_check.h"
 
 using namespace orvane;
 
@@ -32,12 +33,6 @@ bool on_a_page(const MemoryPage* p) {
     for (const MemoryPage* q : page_table)
         if (p == q) return true;
     return false;
-}
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
 }
 
 }  // namespace

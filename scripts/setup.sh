@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liballegro4-dev
+  liballegro4-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   libsndfile1-dev
   pasmo

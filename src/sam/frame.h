@@ -17,6 +17,10 @@ extern std::atomic<uint8_t> frame_event;
 // Set by the hotkeys on the keyboard thread, taken by frame_work.
 extern std::atomic<int32_t> reset_pending;
 extern std::atomic<int32_t> load_pending;
+// F2/F3 and Shift+F2/F3: a disk to choose for drive 1 or 2, or the drive
+// to empty; taken by frame_work.
+extern std::atomic<int32_t> insert_pending[2];
+extern std::atomic<int32_t> eject_pending[2];
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 

@@ -2,9 +2,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "cpu/z80.h"
+#include "disk/drives.h"
 #include "host/audio.h"
+#include "host/disk_chooser.h"
+#include "host/disk_files.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -17,6 +21,8 @@ namespace orvane {
 std::atomic<uint8_t> frame_event{EVENT_NONE};
 std::atomic<int32_t> reset_pending{0};
 std::atomic<int32_t> load_pending{0};
+std::atomic<int32_t> insert_pending[2] = {0, 0};
+std::atomic<int32_t> eject_pending[2] = {0, 0};
 std::atomic<uint8_t> status_low{0};
 std::atomic<int32_t> quit_requested{0};
 uint64_t frame_start_tstate = 0;
@@ -67,6 +73,23 @@ void z80_run() {
     }
 }
 
+namespace {
+
+void disk_requests() {
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        if (eject_pending[d].exchange(0, std::memory_order_acq_rel)) disk_eject_file(d);
+        if (!insert_pending[d].exchange(0, std::memory_order_acq_rel)) continue;
+        std::string path;
+        if (choose_image_file(d, path)) disk_insert_file(d, path);
+        // Keys that went to the chooser never reach the machine; none is
+        // left held down for it either.
+        for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+    }
+    disk_files_tick();
+}
+
+}  // namespace
+
 void frame_work() {
     screen_refresh();
     frame_start_tstate += T_STATES_PER_FRAME;
@@ -75,6 +98,7 @@ void frame_work() {
         machine_reset();
         return;
     }
+    disk_requests();
     if (load_pending.exchange(0, std::memory_order_acq_rel)) {
         // Opened without waiting: a "samfile" that is a named pipe with no
         // writer would otherwise stop the machine until one came. Reads of
@@ -100,6 +124,7 @@ void machine_reset() {
     reset_paging();
     display_init();
     biosprint(PRINTER_INIT, 0, 0);
+    drives_reset();
     sound_reset(emulated_now());
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }

@@ -1,5 +1,6 @@
 #include "sam/ports.h"
 
+#include "disk/drives.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -41,6 +42,7 @@ uint8_t selected_rows(uint8_t high, uint8_t bits) {
 }  // namespace
 
 void port_out(uint8_t low, uint8_t high, uint8_t value) {
+    if (drive_of_port(low) >= 0) disk_port_out(low, value);
     switch (low) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
@@ -78,6 +80,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
 }
 
 uint8_t port_in(uint8_t low, uint8_t high) {
+    if (drive_of_port(low) >= 0) return disk_port_in(low);
     switch (low) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];

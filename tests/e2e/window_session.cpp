@@ -154,7 +154,7 @@ WindowSession::~WindowSession() {
     if (display_) XCloseDisplay(dpy(display_));
 }
 
-bool WindowSession::start(const std::vector<std::string>& environment) {
+bool WindowSession::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
     if (!why_not.empty()) return false;
     const std::string binary = std::string(ORVANE_BINARY_DIR) + "/orvane";
     const std::string out = dir.file("stdout.txt");
@@ -178,7 +178,10 @@ bool WindowSession::start(const std::vector<std::string>& environment) {
             else
                 setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
         }
-        execl(binary.c_str(), "orvane", static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>("orvane")};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     pid_ = pid;
@@ -292,6 +295,10 @@ bool WindowSession::press_with(const std::string& modifier, const std::string& n
     std::this_thread::sleep_for(milliseconds(40));
     key(held, false);
     return true;
+}
+
+void WindowSession::terminate() {
+    if (pid_ > 0 && status_ < 0) kill(pid_, SIGTERM);
 }
 
 int WindowSession::wait_exit(milliseconds deadline) {

@@ -60,8 +60,9 @@ struct WindowSession {
     std::string printer_file() const { return dir.file("printer.out"); }
 
     // Starts the emulator with extra environment settings ("NAME=value", or
-    // "NAME" to leave it unset) and waits for its window.
-    bool start(const std::vector<std::string>& environment = {});
+    // "NAME" to leave it unset) and command-line arguments, and waits for
+    // its window.
+    bool start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     Picture grab();
     // Polls the window until the check holds or the deadline passes; the
     // last picture is kept for the failure message.
@@ -78,6 +79,8 @@ struct WindowSession {
     bool press_with(const std::string& modifier, const std::string& key,
                     std::chrono::milliseconds hold = std::chrono::milliseconds(80));
 
+    // Asks the program to end as the desktop does (SIGTERM).
+    void terminate();
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
