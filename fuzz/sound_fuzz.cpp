@@ -7,9 +7,8 @@
 //   second, the output has come back to silence (nothing drifts or stays
 //   stuck).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "fuzz_check.h"
 #include "sound/sound.h"
 
 using namespace orvane;
@@ -17,12 +16,6 @@ using namespace orvane;
 namespace {
 
 constexpr uint64_t FRAME = 119808;
-
-void check(bool ok, const char* what, long detail) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s (%ld)\n", what, detail);
-    std::abort();
-}
 
 // Samples that start before T-state t, as the synthesiser counts them: in
 // the chip's 8 MHz clock, sample k starting at k * 80000 / 441.
