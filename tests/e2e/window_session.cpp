@@ -171,6 +171,10 @@ bool WindowSession::start(const std::vector<std::string>& environment, const std
         setenv("ORVANE_PRINTER", printer.c_str(), 1);
         unsetenv("ORVANE_FULLSCREEN");
         unsetenv("ORVANE_SCALE");
+        // Nothing is played on the host's speakers, and no line about them
+        // appears, unless a test asks for the sound device.
+        setenv("ORVANE_SOUND", "off", 1);
+        unsetenv("ORVANE_WAV");
         for (const std::string& setting : environment) {
             const size_t eq = setting.find('=');
             if (eq == std::string::npos)
