@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   liballegro4-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libpng-dev
+  libsndfile1-dev
   pasmo
   libz80ex-dev
   xvfb xauth libx11-dev libxtst-dev

@@ -1,5 +1,5 @@
 // The machine's events: what the timer, the keyboard and the desktop post
-// for the run loop, and the machine's own view of the 50 Hz tick.
+// for the run loop, the machine's own view of the 50 Hz tick, and its time.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,9 @@ extern std::atomic<int32_t> load_pending;
 // to empty; taken by frame_work.
 extern std::atomic<int32_t> insert_pending[2];
 extern std::atomic<int32_t> eject_pending[2];
+// F6 presses, counted by the keyboard thread and taken by the host's audio
+// at the next frame.
+extern std::atomic<int32_t> mute_presses;
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 
@@ -39,5 +42,18 @@ inline void post_event(uint8_t event) {
 
 // The 50 Hz tick: the frame interrupt's STATUS bits and its event.
 void frame_tick();
+
+// The processor's clock: 6 MHz, 119,808 T-states a frame.
+constexpr uint64_t T_STATES_PER_FRAME = 119808;
+
+// The T-state at which the current frame started; frame_work moves it on
+// by a frame.
+extern uint64_t frame_start_tstate;
+
+// "Now" in emulated time, the stamp of every port write that the sound
+// hears. Until the processor counts T-states it is the start of the current
+// frame: register writes then take effect a frame at a time, and the
+// beeper's changes within a frame cancel out.
+uint64_t emulated_now();
 
 }  // namespace orvane

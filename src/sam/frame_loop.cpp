@@ -6,6 +6,7 @@
 
 #include "cpu/z80.h"
 #include "disk/drives.h"
+#include "host/audio.h"
 #include "host/disk_chooser.h"
 #include "host/disk_files.h"
 #include "host/display.h"
@@ -14,6 +15,7 @@
 #include "sam/memory.h"
 #include "sam/ports.h"
 #include "sam/shell.h"
+#include "sound/sound.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -76,6 +78,8 @@ void disk_requests() {
 
 void frame_work() {
     screen_refresh();
+    frame_start_tstate += T_STATES_PER_FRAME;
+    audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
         machine_reset();
         return;
@@ -107,6 +111,7 @@ void machine_reset() {
     if (const int error = display_init()) fatal_exit(error);
     if (printer_service) printer_service(PRINTER_INIT, 0, 0);
     drives_reset();
+    sound_reset(emulated_now());
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }
 

@@ -132,8 +132,8 @@ const T* find(const T (&table)[N], int32_t code) {
 
 constexpr int32_t PC_2 = pc_code("2"), LEFT_CTRL = pc_code("Control_L"), RIGHT_CTRL = pc_code("Control_R");
 constexpr int32_t LEFT_SHIFT = pc_code("Shift_L"), RIGHT_SHIFT = pc_code("Shift_R");
-constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F10 = pc_code("F10");
-constexpr int32_t PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
+constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F6 = pc_code("F6");
+constexpr int32_t PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
 
 // The letters and digits, by code. Every other code up to the last of them
 // that no rule above takes presses the whole spare row.
@@ -213,6 +213,7 @@ void key_event(int32_t code, int32_t pressed) {
             if (code == PC_F1) load_pending.store(1, std::memory_order_release);
             if (code == PC_F2 || code == PC_F3)
                 (shift_held ? eject_pending : insert_pending)[code - PC_F2].store(1, std::memory_order_release);
+            if (code == PC_F6) mute_presses.fetch_add(1, std::memory_order_acq_rel);
             if (code == PC_F10) post_event(EVENT_QUIT);
             if (code == PC_F11) reset_pending.store(1, std::memory_order_release);
             if (code == PC_F12) post_event(EVENT_NMI);

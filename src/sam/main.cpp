@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/audio.h"
 #include "host/disk_files.h"
 #include "host/display.h"
 #include "host/printer.h"
@@ -9,6 +10,7 @@
 #include "sam/memory.h"
 #include "sam/ports.h"
 #include "sam/shell.h"
+#include "sound/sound.h"
 
 int main(int argc, char** argv) {
     using namespace orvane;
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     // A disk that cannot be read leaves its drive empty; the machine starts
     // all the same.
     for (size_t d = 0; d < line.disks.size(); ++d) disk_insert_file(static_cast<int>(d), line.disks[d]);
+    sound_power_on();
+    audio_open();
     install_handlers();
     printer_service = biosprint;
     machine_reset();

@@ -4,6 +4,7 @@
 #include "sam/events.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sound/sound.h"
 #include "video/palette.h"
 
 namespace orvane {
@@ -13,17 +14,13 @@ PrinterService printer_service = nullptr;
 
 namespace {
 
-// The ports by the low byte of their address.
+// The ports by the low byte of their address. The sound chip's is 255: with
+// address bit 8 set it selects a register (0x1FF), clear it writes it (0x0FF).
 enum : uint8_t {
-    PORT_PRINT_DATA = 232,
-    PORT_PRINT_CONTROL = 233,
-    PORT_CLUT = 248,
-    PORT_STATUS = 249,
-    PORT_LMPR = 250,
-    PORT_HMPR = 251,
-    PORT_VMPR = 252,
-    PORT_KEYBOARD = 254,
+    PORT_PRINT_DATA = 232, PORT_PRINT_CONTROL = 233, PORT_CLUT = 248, PORT_STATUS = 249,
+    PORT_LMPR = 250, PORT_HMPR = 251, PORT_VMPR = 252, PORT_KEYBOARD = 254, PORT_SOUND = 255,
 };
+constexpr uint8_t BEEPER_BIT = 0x10;
 
 uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
 
@@ -65,6 +62,13 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_KEYBOARD:
             set_screen_off(value >> 7);
             set_border((value & 0x07) | ((value & 0x20) >> 2));
+            sound_beeper(emulated_now(), value & BEEPER_BIT);
+            break;
+        case PORT_SOUND:
+            if (high & 1)
+                sound_select(emulated_now(), value);
+            else
+                sound_write(emulated_now(), value);
             break;
         default:
             break;

@@ -126,13 +126,7 @@ protected:
     }
     // F10 ends the program: status 0, and the banner on standard output.
     void quit() {
-        int status = -1;
-        const auto end = Clock::now() + DEADLINE;
-        while (status < 0 && Clock::now() < end) {
-            session.press("F10");
-            status = session.wait_exit(seconds(5));
-        }
-        EXPECT_EQ(status, 0) << session.report(name_of_test());
+        EXPECT_EQ(session.quit(), 0) << session.report(name_of_test());
         EXPECT_NE(session.out().find(" Orvane v0.00"), std::string::npos) << session.out();
     }
     // Presses a key until the key map shows it down, and only it, while it

@@ -22,8 +22,6 @@ constexpr size_t SECTOR = 512;
 
 size_t mgt_offset(int track, int side, int sector) { return ((size_t(track) * 2 + side) * 10 + sector - 1) * SECTOR; }
 
-bool copyright_screen(const Picture& p) { return has_line(p, "MILES GORDON TECHNOLOGY plc"); }
-
 // The chooser's grey face covers much of the window.
 bool chooser_open(const Picture& p) {
     int grey = 0, all = 0;
@@ -64,7 +62,7 @@ protected:
         ASSERT_TRUE(m.start({}, arguments)) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
         ASSERT_TRUE(m.wait_for(copyright_screen)) << report(m, name("copyright"));
         m.press("space");
-        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !copyright_screen(p); })) << report(m, name("basic"));
+        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !copyright_lines(p); })) << report(m, name("basic"));
     }
 
     // Types BOOT at BASIC's prompt.

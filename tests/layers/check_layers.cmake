@@ -2,6 +2,7 @@
 # includes one of a level above its own. The levels, from the bottom up:
 #   memory   src/sam/memory.*
 #   disk     src/disk/*
+#   sound    src/sound/*
 #   video    src/video/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*
 #   cpu      src/cpu/*
@@ -16,6 +17,8 @@ function(level_of path out)
     set(level memory)
   elseif(path MATCHES "^disk/")
     set(level disk)
+  elseif(path MATCHES "^sound/")
+    set(level sound)
   elseif(path MATCHES "^video/")
     set(level video)
   elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports)\\.")
@@ -37,11 +40,12 @@ endfunction()
 # directly, the events through the frame loop's header.
 set(allowed_memory "")
 set(allowed_disk "")
+set(allowed_sound "")
 set(allowed_video memory)
-set(allowed_machine memory disk video)
+set(allowed_machine memory disk sound video)
 set(allowed_cpu memory machine shell)
-set(allowed_host memory disk video machine)
-set(allowed_shell memory disk video machine cpu host)
+set(allowed_host memory disk sound video machine)
+set(allowed_shell memory disk sound video machine cpu host)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")

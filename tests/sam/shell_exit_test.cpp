@@ -28,7 +28,9 @@ Outcome run(const TempDir& dir, const std::vector<std::string>& args = {},
     Child program;
     ChildSetup setup;
     setup.directory = dir.path;
-    setup.environment = environment;
+    // Silent unless a test says otherwise.
+    setup.environment = {"ORVANE_SOUND=off"};
+    setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     if (!program.start(emulator_program(), args, setup)) return {test::Exit{}, program.why_not()};
     const test::Exit exit = program.wait_exit(DEADLINE);
     return {exit, program.out()};

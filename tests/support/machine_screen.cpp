@@ -97,6 +97,27 @@ bool has_line(const Picture& picture, const std::string& wanted) {
     return false;
 }
 
+bool border_is(const Picture& picture, int r63, int g63, int b63) {
+    // Points of the border all around the display, on the 320 x 200 PC
+    // screen.
+    constexpr int points[][2] = {{2, 2}, {16, 100}, {303, 100}, {160, 1}, {160, 198}, {317, 197}};
+    for (const auto& xy : points)
+        if (!looks_like(pc_pixel(picture, xy[0], xy[1]), r63, g63, b63)) return false;
+    return true;
+}
+
+bool copyright_lines(const Picture& picture) {
+    bool company = false, machine = false;
+    for (const TextLine& l : read_text(picture)) {
+        if (l.y < 160) continue;
+        company |= l.text.find("MILES GORDON TECHNOLOGY plc") != std::string::npos;
+        machine |= l.text.find("1990  SAM Coup") != std::string::npos && l.text.find("512K") != std::string::npos;
+    }
+    return company && machine;
+}
+
+bool copyright_screen(const Picture& picture) { return copyright_lines(picture) && border_is(picture, 0, 0, 0); }
+
 bool wait_for_text(WindowSession& session, const std::string& wanted) {
     return session.wait_for([&](const Picture& p) { return has_line(p, wanted); });
 }

@@ -28,6 +28,19 @@ std::vector<TextLine> read_text(const Picture& picture);
 std::string describe(const std::vector<TextLine>& lines);
 bool has_line(const Picture& picture, const std::string& wanted);
 
+// A host palette colour on its 0-63 scale at points all around the display.
+bool border_is(const Picture& picture, int r63, int g63, int b63);
+
+// The machine's ROM at its copyright screen: the two lines at the foot of
+// the screen (that they read through the font at all means the display is
+// in mode 4; mode 3 shows only every second pixel of a line, which no
+// character matches).
+bool copyright_lines(const Picture& picture);
+// The same once the start-up's run of colours over the whole screen (the
+// lines already on it) has ended on black: only then is the screen there
+// to stay, and a key press taken.
+bool copyright_screen(const Picture& picture);
+
 // Polls until a line of the display holds the text.
 bool wait_for_text(WindowSession& session, const std::string& wanted);
 

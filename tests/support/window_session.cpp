@@ -39,7 +39,8 @@ bool start_emulator(Child& program, const TempDir& dir, const std::string& rom0_
     if (!write_rom(dir.file("sam_rom0.rom"), rom0_code) || !write_rom(dir.file("sam_rom1.rom"), "")) return false;
     ChildSetup setup;
     setup.directory = dir.path;
-    setup.environment = {"DISPLAY=" + display};
+    // Silent unless the test says otherwise.
+    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     return program.start(emulator_program(), {}, setup);
 }
@@ -92,7 +93,10 @@ bool WindowSession::start(const std::vector<std::string>& environment, const std
     if (!why_not.empty()) return false;
     ChildSetup setup;
     setup.directory = dir.path;
-    setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE"};
+    // Nothing is played on the host's speakers, and no line about them
+    // appears, unless a test asks for the sound device.
+    setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE", "ORVANE_SOUND=off",
+                         "ORVANE_WAV"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     if (!program_.start(emulator_program(), arguments, setup)) {
         why_not = program_.why_not();
@@ -165,6 +169,17 @@ int WindowSession::wait_exit(milliseconds deadline) {
     const Exit e = program_.wait_exit(deadline);
     return e.ended && e.signal == 0 ? e.code : -1;
 }
+
+int WindowSession::quit() {
+    int status = -1;
+    poll_until([&] {
+        press("F10");
+        return (status = wait_exit(seconds(5))) >= 0;
+    });
+    return status;
+}
+
+bool WindowSession::kill_now() { return program_.stop(SIGKILL).ended; }
 
 std::string WindowSession::report(const std::string& name) {
     const std::string shots = std::string(ORVANE_BINARY_DIR) + "/e2e_shots";

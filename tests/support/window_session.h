@@ -81,6 +81,12 @@ public:
 
     // Asks the program to end as the desktop does (SIGTERM).
     void terminate() { program_.send(SIGTERM); }
+    // Presses F10 until the program ends (a person presses again when a
+    // press went unseen): its exit status, or -1 when it did not end.
+    int quit();
+    // Ends the program at once, as the desktop's kill does: no exit hooks
+    // run. True once it has gone.
+    bool kill_now();
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
