@@ -81,6 +81,8 @@ const char* load(const char* path, uint8_t stop_after_lines) {
     reset_paging();
     set_lmpr(0x20);  // RAM page 0 in section A, page 1 in B
     set_hmpr(0x02);  // pages 2 and 3 in C and D
+    // The BDOS prints through the printer port: the host's printer is on it.
+    printer_service = biosprint;
     biosprint(PRINTER_INIT, 0, 0);
     for (int page = 0; page < 4; ++page) std::memset(page_table[page]->data, 0, PAGE_SIZE);
 
