@@ -25,8 +25,8 @@ public:
     // missing or does not come up.
     bool start(const std::string& geometry = "640x480x24");
     // Stops the server with the signal and waits for it. One killed before
-    // it could tidy up leaves its lock file behind; the next Xvfb to pick
-    // that number finds the owner gone and takes the number over.
+    // it could tidy up leaves its socket file behind; the next Xvfb to pick
+    // that number (free, since no one listens on it) replaces the file.
     void stop(int signal_number = SIGTERM);
 
     bool running() { return server_.running(); }
