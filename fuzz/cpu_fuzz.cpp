@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cpu/z80.h"
-#include "sam/frame.h"
 #include "sam/memory.h"
+#include "sam/processor.h"
 
 using namespace orvane;
 
@@ -99,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(rom1_copy, page_table[PAGE_ROM1]->data, PAGE_SIZE);
     std::memcpy(blank_copy, page_table[PAGE_BLANK]->data, PAGE_SIZE);
 
-    // A HALT with interrupts on waits for an event: one is already posted,
-    // so it returns at once, as it would when the next tick came. A HALT with
-    // interrupts off posts the quit, which ends the run as z80_run would.
+    // A HALT with interrupts on is ended by an interrupt, as the next tick
+    // would end it; with interrupts off it ends the run, as on the machine.
     for (unsigned n = 0; n < steps; ++n) {
-        frame_event.store(EVENT_FRAME);
-        z80_step();
-        if (frame_event.load() == EVENT_QUIT) break;
+        const uint64_t before = cpu.tstates;
+        processor_step();
+        check(cpu.tstates - before >= 4, "a step took fewer than 4 T-states");
+        if (cpu.halted && !processor_interrupt()) break;
     }
 
     for (int s = 0; s < 4; ++s) {

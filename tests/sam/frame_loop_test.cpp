@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "cpu/z80.h"
+#include "sam/processor.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "cpu/z80.h"
+#include "sam/processor.h"
 #include "sam/memory.h"
 
 namespace orvane::test {
