@@ -708,6 +708,38 @@ TEST_F(Z80exPeer, RandomStreamsAgreeOutsideTheDefinedDifferences) {
     for (auto& f : faults) ADD_FAILURE() << f;
 }
 
+// Accepting an interrupt, maskable in each mode (with nothing on the data
+// bus: 0xFF) and non-maskable, from random states: registers, the bytes
+// pushed and the T-states agree. IFF2 is this processor's own: EI and DI
+// leave it alone, so a maskable interrupt keeps it and an NMI saves IFF1 in
+// it, where the peer clears it and keeps it.
+TEST_F(Z80exPeer, InterruptAcceptanceAgrees) {
+    Generator g(77);
+    for (int c = 0; c < 1000; ++c) {
+        fill_memory(g);
+        random_state(g);
+        const bool nmi = g.below(4) == 0;
+        cpu.int_state |= IFF1;
+        const Regs before = our_regs();
+        load_peer(peer, before);
+        for (int line = 0; line < LINES; ++line) dirty_flag(line) = 0;
+        peer_writes.clear();
+        const uint64_t start = cpu.tstates;
+        if (nmi) z80_nmi(cpu, bus);
+        else ASSERT_TRUE(z80_interrupt(cpu, bus));
+        const uint64_t peer_t = static_cast<uint64_t>(nmi ? z80ex_nmi(peer) : z80ex_int(peer));
+        ASSERT_GT(peer_t, 0u) << "the peer did not take it";
+        Outcome got{our_regs(), {}, our_written_lines(), cpu.tstates - start};
+        Outcome want{peer_regs(peer), {}, peer_written_lines(), peer_t};
+        want.regs.iff2 = nmi ? before.iff1 : before.iff2;
+        auto diff = differences(want, got);
+        for (auto& d : diff) ADD_FAILURE() << (nmi ? "NMI" : "IM ") << (nmi ? 0 : int{before.im}) << " from "
+                                           << describe(before) << ": " << d;
+        for (int line : got.lines)
+            for (int i = 0; i < LINE_SIZE; ++i) peer_mem[line * LINE_SIZE + i] = our_byte(line * LINE_SIZE + i);
+    }
+}
+
 // The comparison itself must see a wrong register, a stray memory write and
 // a wrong port access: each is planted after our instruction has run.
 TEST_F(Z80exPeer, ComparisonSeesPlantedFaults) {
