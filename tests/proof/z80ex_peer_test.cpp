@@ -733,10 +733,9 @@ TEST_F(Z80exPeer, InterruptAcceptanceAgrees) {
         Outcome want{peer_regs(peer), {}, peer_written_lines(), peer_t};
         want.regs.iff2 = nmi ? before.iff1 : before.iff2;
         auto diff = differences(want, got);
-        for (auto& d : diff) ADD_FAILURE() << (nmi ? "NMI" : "IM ") << (nmi ? 0 : int{before.im}) << " from "
-                                           << describe(before) << ": " << d;
-        for (int line : got.lines)
-            for (int i = 0; i < LINE_SIZE; ++i) peer_mem[line * LINE_SIZE + i] = our_byte(line * LINE_SIZE + i);
+        for (auto& d : diff)
+            ADD_FAILURE() << (nmi ? "NMI" : "IM " + std::to_string(before.im)) << " from " << describe(before) << ": "
+                          << d;
     }
 }
 
