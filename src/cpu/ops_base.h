@@ -134,14 +134,15 @@ ORVANE_INLINE void ld_a_ind(C& c) {
     set_A(c, read8(c, rp16<Hl::HL, RP>(c)));
 }
 
-template <Hl X, class C>
-ORVANE_INLINE void ld_nn_hl(C& c) {
-    write16(c, fetch16(c), hl_reg<X>(c));
+// LD (nn),rr and LD rr,(nn), for HL, IX and IY here and every pair under ED.
+template <class C>
+ORVANE_INLINE void store_at_nn(C& c, uint16_t value) {
+    write16(c, fetch16(c), value);
 }
 
-template <Hl X, class C>
-ORVANE_INLINE void ld_hl_nn(C& c) {
-    hl_reg<X>(c) = read16(c, fetch16(c));
+template <class C>
+ORVANE_INLINE void load_from_nn(C& c, uint16_t& pair) {
+    pair = read16(c, fetch16(c));
 }
 
 template <class C>
@@ -231,23 +232,19 @@ ORVANE_INLINE void alu_n(C& c) {
     alu<Alu>(c, fetch8(c));
 }
 
-template <Hl X, unsigned R, class C>
-ORVANE_INLINE void inc_r(C& c) {
-    if constexpr (R == 6) {
-        uint16_t address = mem_operand<X>(c);
-        write8(c, address, inc8(c, read8(c, address)));
-    } else {
-        set8<X, R>(c, inc8(c, get8<X, R>(c)));
-    }
+template <bool Dec, class C>
+ORVANE_INLINE uint8_t inc_or_dec8(C& c, uint8_t v) {
+    if constexpr (Dec) return dec8(c, v);
+    else return inc8(c, v);
 }
 
-template <Hl X, unsigned R, class C>
-ORVANE_INLINE void dec_r(C& c) {
+template <Hl X, unsigned R, bool Dec, class C>
+ORVANE_INLINE void inc_dec_r(C& c) {
     if constexpr (R == 6) {
         uint16_t address = mem_operand<X>(c);
-        write8(c, address, dec8(c, read8(c, address)));
+        write8(c, address, inc_or_dec8<Dec>(c, read8(c, address)));
     } else {
-        set8<X, R>(c, dec8(c, get8<X, R>(c)));
+        set8<X, R>(c, inc_or_dec8<Dec>(c, get8<X, R>(c)));
     }
 }
 
@@ -511,8 +508,8 @@ ORVANE_INLINE void base_fields(C& c) {
             else add_hl_rp<X, p>(c);
         } else if constexpr (z == 2) {
             if constexpr (p == 2) {
-                if constexpr (q == 0) ld_nn_hl<X>(c);
-                else ld_hl_nn<X>(c);
+                if constexpr (q == 0) store_at_nn(c, hl_reg<X>(c));
+                else load_from_nn(c, hl_reg<X>(c));
             } else if constexpr (p == 3) {
                 if constexpr (q == 0) ld_nn_a(c);
                 else ld_a_nn(c);
@@ -524,9 +521,9 @@ ORVANE_INLINE void base_fields(C& c) {
             if constexpr (q == 0) inc_rp<X, p>(c);
             else dec_rp<X, p>(c);
         } else if constexpr (z == 4) {
-            inc_r<X, y>(c);
+            inc_dec_r<X, y, false>(c);
         } else if constexpr (z == 5) {
-            dec_r<X, y>(c);
+            inc_dec_r<X, y, true>(c);
         } else if constexpr (z == 6) {
             ld_r_n<X, y>(c);
         } else {

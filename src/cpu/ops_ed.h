@@ -53,16 +53,6 @@ ORVANE_INLINE void ed_adc_hl(C& c) {
                  ((t >> 16) & FLAG_C));
 }
 
-template <unsigned SS, class C>
-ORVANE_INLINE void ed_store_pair(C& c) {
-    write16(c, fetch16(c), pair16<SS>(c));
-}
-
-template <unsigned SS, class C>
-ORVANE_INLINE void ed_load_pair(C& c) {
-    pair16<SS>(c) = read16(c, fetch16(c));
-}
-
 template <class C>
 ORVANE_INLINE void ed_neg(C& c) {
     set_A(c, sub8(c, 0, reg_A(c), 0));
@@ -230,8 +220,8 @@ ORVANE_INLINE void ed_op(C& c) {
         else if constexpr (z == 1 && y != 6) ed_out<y>(c);
         else if constexpr (z == 2 && q) ed_adc_hl<ss>(c);
         else if constexpr (z == 2) ed_sbc_hl<ss>(c);
-        else if constexpr (z == 3 && q) ed_load_pair<ss>(c);
-        else if constexpr (z == 3) ed_store_pair<ss>(c);
+        else if constexpr (z == 3 && q) load_from_nn(c, pair16<ss>(c));
+        else if constexpr (z == 3) store_at_nn(c, pair16<ss>(c));
         else if constexpr (Op == 0x44) ed_neg(c);
         else if constexpr (Op == 0x45) ed_retn(c);
         else if constexpr (Op == 0x4D) ed_reti(c);
