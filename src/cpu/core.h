@@ -12,36 +12,15 @@
 
 namespace orvane::core {
 
-// The registers the run loop uses all the time are copies here; the rest
-// (IX, IY, the alternate set, I and the interrupt bits) are used seldom
-// enough that they stay in the record, as references into it. With all of
-// them local the compiler runs out of host registers and spills the lot.
 template <class B>
-struct Core {
-    ORVANE_INLINE Core(Z80State& state, B& b)
-        : AF(state.AF), BC(state.BC), DE(state.DE), HL(state.HL), PC(state.PC), SP(state.SP),
-          tstates(state.tstates), IX(state.IX), IY(state.IY), AF_alt(state.AF_alt), BC_alt(state.BC_alt),
-          DE_alt(state.DE_alt), HL_alt(state.HL_alt), int_state(state.int_state), I(state.I), halted(state.halted),
-          bus(b), record(state) {}
-
-    uint16_t AF, BC, DE, HL, PC, SP;
-    uint64_t tstates;
-    uint16_t &IX, &IY, &AF_alt, &BC_alt, &DE_alt, &HL_alt;
-    uint8_t &int_state, &I, &halted;
+struct Core : Z80State {
+    ORVANE_INLINE Core(Z80State& state, B& b) : Z80State(state), bus(b), record(state) {}
     B& bus;
     Z80State& record;
 
     // Before anything outside the processor looks: a port, the trap, the
     // end of the run.
-    ORVANE_INLINE void sync() {
-        record.AF = AF;
-        record.BC = BC;
-        record.DE = DE;
-        record.HL = HL;
-        record.PC = PC;
-        record.SP = SP;
-        record.tstates = tstates;
-    }
+    ORVANE_INLINE void sync() { record = *this; }
 };
 
 // ---- memory ----
