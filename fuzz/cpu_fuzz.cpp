@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "cpu_bus.h"
+#include "fuzz_check.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
 
@@ -48,12 +49,6 @@ bool on_a_page(const MemoryPage* p) {
     for (const MemoryPage* q : page_table)
         if (p == q) return true;
     return false;
-}
-
-void check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
 }
 
 }  // namespace

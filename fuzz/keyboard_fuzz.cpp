@@ -17,16 +17,11 @@
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/keycapture.h"
+#include "fuzz_check.h"
 
 using namespace orvane;
 
 namespace {
-
-void check(bool ok, const char* what, int detail = -1) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s (%d)\n", what, detail);
-    std::abort();
-}
 
 void checked_key_event(int32_t code, int32_t pressed) {
     check(code >= 0 && code <= 127, "code out of range", code);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sam/memory.h"
+#include "fuzz_check.h"
 
 using namespace orvane;
 
@@ -28,12 +29,6 @@ std::vector<uint8_t> before;  // every page, data and flags, before the load
 std::vector<uint8_t> expected;
 
 uint8_t* page_bytes(std::vector<uint8_t>& all, int p) { return all.data() + static_cast<size_t>(p) * sizeof(MemoryPage); }
-
-void check(bool ok, const char* what, long detail = -1) {
-    if (ok) return;
-    std::fprintf(stderr, "invariant broken: %s (%ld)\n", what, detail);
-    std::abort();
-}
 
 }  // namespace
 

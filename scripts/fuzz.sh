@@ -4,13 +4,14 @@
 # grow in build-fuzz/corpus/<target> from run to run; an input that breaks a
 # target is kept in build-fuzz/artifacts/<target>/ and makes the script fail.
 #
-#   scripts/fuzz.sh [SECONDS-EACH] [TARGET...]    targets: cpu keyboard quickload
+#   scripts/fuzz.sh [SECONDS-EACH] [TARGET...]
+#   targets: cpu keyboard quickload disk_image disk_ports sound
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload)
+[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload disk_image disk_ports sound)
 
 "$top/scripts/setup.sh"
 build="$top/build-fuzz"
@@ -19,8 +20,9 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPIL
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # The processor's inputs are a register header and code: room for a few
-# hundred instructions.
-declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192)
+# hundred instructions. The image target builds whole images from short
+# inputs itself.
+declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192 [disk_image]=4096 [disk_ports]=4096 [sound]=3000)
 
 pids=()
 for t in "${targets[@]}"; do

@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  liballegro4-dev
+  liballegro4-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
+  libsndfile1-dev
   pasmo
   libz80ex-dev
   xvfb xauth x11-apps libx11-dev libxtst-dev xdotool

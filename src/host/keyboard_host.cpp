@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "sam/keycapture.h"
@@ -101,10 +102,14 @@ constexpr std::array<HostKey, KEY_MAX> make_host_keys() {
 constexpr std::array<HostKey, KEY_MAX> host_keys = make_host_keys();
 
 bool allegro_keyboard_ours = false;
+std::atomic<bool> keys_to_machine{true};
 
 }  // namespace
 
+void host_keys_to_machine(bool on) { keys_to_machine.store(on, std::memory_order_release); }
+
 void host_key_change(int scancode) {
+    if (!keys_to_machine.load(std::memory_order_acquire)) return;
     const int key = scancode & 0x7F;
     const uint8_t up = (scancode & 0x80) ? 0x80 : 0x00;
     if (key >= KEY_MAX) return;

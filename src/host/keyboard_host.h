@@ -11,6 +11,10 @@ namespace orvane {
 void host_keyboard_install();
 void host_keyboard_remove();
 
+// While off (a dialog of the emulator's own is open) the host's keys go to
+// Allegro alone and not to the machine.
+void host_keys_to_machine(bool on);
+
 // Allegro's low-level callback: an Allegro KEY_* scancode, bit 7 set for a
 // release.
 void host_key_change(int scancode);

@@ -17,6 +17,10 @@ extern std::atomic<uint8_t> frame_event;
 // Set by the hotkeys on the keyboard thread, taken by frame_work.
 extern std::atomic<int32_t> reset_pending;
 extern std::atomic<int32_t> load_pending;
+// F2/F3 and Shift+F2/F3: a disk to choose for drive 1 or 2, or the drive
+// to empty; taken by frame_work.
+extern std::atomic<int32_t> insert_pending[2];
+extern std::atomic<int32_t> eject_pending[2];
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 
@@ -33,6 +37,19 @@ inline void post_event(uint8_t event) {
     frame_event.store(event, std::memory_order_release);
     frame_event.notify_all();
 }
+
+// The processor's clock: 6 MHz, 119,808 T-states a frame.
+constexpr uint64_t T_STATES_PER_FRAME = 119808;
+
+// The T-state at which the current frame started; frame_work moves it on
+// by a frame.
+extern uint64_t frame_start_tstate;
+
+// "Now" in emulated time, the stamp of every port write that the sound
+// hears. Until the processor counts T-states it is the start of the current
+// frame: register writes then take effect a frame at a time, and the
+// beeper's changes within a frame cancel out.
+uint64_t emulated_now();
 
 void frame_tick();
 // The machine's run: the processor until the quit, with the frame work and

@@ -2,12 +2,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
+#include "disk/drives.h"
+#include "host/audio.h"
+#include "host/disk_chooser.h"
+#include "host/disk_files.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
+#include "sound/sound.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -15,8 +21,13 @@ namespace orvane {
 std::atomic<uint8_t> frame_event{EVENT_NONE};
 std::atomic<int32_t> reset_pending{0};
 std::atomic<int32_t> load_pending{0};
+std::atomic<int32_t> insert_pending[2] = {0, 0};
+std::atomic<int32_t> eject_pending[2] = {0, 0};
 std::atomic<uint8_t> status_low{0};
 std::atomic<int32_t> quit_requested{0};
+uint64_t frame_start_tstate = 0;
+
+uint64_t emulated_now() { return frame_start_tstate; }
 
 void frame_tick() {
     status_low.store(0x17, std::memory_order_relaxed);
@@ -55,12 +66,32 @@ void z80_run() {
     }
 }
 
+namespace {
+
+void disk_requests() {
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        if (eject_pending[d].exchange(0, std::memory_order_acq_rel)) disk_eject_file(d);
+        if (!insert_pending[d].exchange(0, std::memory_order_acq_rel)) continue;
+        std::string path;
+        if (choose_image_file(d, path)) disk_insert_file(d, path);
+        // Keys that went to the chooser never reach the machine; none is
+        // left held down for it either.
+        for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+    }
+    disk_files_tick();
+}
+
+}  // namespace
+
 void frame_work() {
     screen_refresh();
+    frame_start_tstate += T_STATES_PER_FRAME;
+    audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
         machine_reset();
         return;
     }
+    disk_requests();
     if (load_pending.exchange(0, std::memory_order_acq_rel)) {
         // Opened without waiting: a "samfile" that is a named pipe with no
         // writer would otherwise stop the machine until one came. Reads of
@@ -86,6 +117,8 @@ void machine_reset() {
     reset_paging();
     display_init();
     biosprint(PRINTER_INIT, 0, 0);
+    drives_reset();
+    sound_reset(emulated_now());
     for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
 }
 

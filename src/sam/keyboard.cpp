@@ -1,5 +1,6 @@
 #include "sam/keyboard.h"
 
+#include "host/audio.h"
 #include "sam/frame.h"
 
 namespace orvane {
@@ -120,7 +121,7 @@ const T* find(const T (&table)[N], int32_t code) {
 }
 
 constexpr int32_t PC_2 = 0x03, LEFT_CTRL = 0x1D, RIGHT_CTRL = 97, LEFT_SHIFT = 0x2A, RIGHT_SHIFT = 0x36;
-constexpr int32_t PC_F1 = 59, PC_F10 = 68, PC_F11 = 87, PC_F12 = 88;
+constexpr int32_t PC_F1 = 59, PC_F2 = 60, PC_F3 = 61, PC_F6 = 64, PC_F10 = 68, PC_F11 = 87, PC_F12 = 88;
 
 constexpr KeyTableEntry spare{9, 0x00};
 constexpr KeyTableEntry at(Key k) { return {k.row, static_cast<uint8_t>(~(1u << k.bit))}; }
@@ -181,6 +182,9 @@ void key_event(int32_t code, int32_t pressed) {
     } else if (pressed == 1) {
         if ((code >= PC_F1 && code <= PC_F10) || code == PC_F11 || code == PC_F12) {
             if (code == PC_F1) load_pending.store(1, std::memory_order_release);
+            if (code == PC_F2 || code == PC_F3)
+                (shift_held ? eject_pending : insert_pending)[code - PC_F2].store(1, std::memory_order_release);
+            if (code == PC_F6) mute_presses.fetch_add(1, std::memory_order_acq_rel);
             if (code == PC_F10) post_event(EVENT_QUIT);
             if (code == PC_F11) reset_pending.store(1, std::memory_order_release);
             if (code == PC_F12) post_event(EVENT_NMI);

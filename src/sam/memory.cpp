@@ -14,6 +14,7 @@ uintptr_t read_base[4];
 WriteBase write_base[4];
 
 int32_t lmpr, hmpr, vmpr;
+int32_t external_memory;
 int32_t screen_mode;
 int32_t screen_page;
 MemoryPage* screen_page_a;
@@ -40,12 +41,19 @@ void map_ram(int section, int page) {
 
 void map_rom(int section, int rom) { map(section, page_table[rom], page_table[PAGE_SINK]); }
 
+void map_nothing(int section) { map(section, page_table[PAGE_BLANK], page_table[PAGE_SINK]); }
+
 void map_upper_sections() {
     // The reset stores 0xFF in every register so each first write counts as
     // a change; the mask keeps that marker from naming a page.
-    map_ram(2, hmpr & 0x1F);
+    if (external_memory)
+        map_nothing(2);
+    else
+        map_ram(2, hmpr & 0x1F);
     if (lmpr & 0x40)
         map_rom(3, PAGE_ROM1);
+    else if (external_memory)
+        map_nothing(3);
     else
         map_ram(3, (hmpr + 1) & 0x1F);
 }
@@ -68,6 +76,7 @@ void set_lmpr(uint8_t v) {
 
 void set_hmpr(uint8_t v) {
     hmpr = v & 0x1F;
+    external_memory = (v & 0x80) ? 1 : 0;
     map_upper_sections();
 }
 
@@ -107,6 +116,9 @@ int alloc_pages(int ram_pages) {
         // Zeroed, so a fresh machine has a defined picture and clean lines.
         page_table[i] = static_cast<MemoryPage*>(std::calloc(1, sizeof(MemoryPage)));
         if (!page_table[i]) return 1;
+        // What a data bus with nothing on it reads: absent RAM and the
+        // external memory that is not fitted.
+        if (i == PAGE_BLANK) std::memset(page_table[i]->data, 0xFF, PAGE_SIZE);
     }
     return 0;
 }

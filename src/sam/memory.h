@@ -43,6 +43,9 @@ extern WriteBase write_base[4];
 
 // Paging registers as last applied.
 extern int32_t lmpr, hmpr, vmpr;
+// HMPR bit 7: external memory in sections C and D. None is fitted, so they
+// read 0xFF (PAGE_BLANK) and take no writes, ROM 1 still winning in D.
+extern int32_t external_memory;
 
 // Derived from VMPR: 0-3 for modes 1-4, the page it names, and the pages that
 // hold display lines 0-127 and 128-191. The screen refresh clears redraw_all.

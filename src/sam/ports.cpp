@@ -1,9 +1,11 @@
 #include "sam/ports.h"
 
+#include "disk/drives.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sound/sound.h"
 #include "video/palette.h"
 
 namespace orvane {
@@ -20,6 +22,10 @@ constexpr uint8_t PORT_LMPR = 250;
 constexpr uint8_t PORT_HMPR = 251;
 constexpr uint8_t PORT_VMPR = 252;
 constexpr uint8_t PORT_KEYBOARD = 254;
+// The sound chip: address bit 8 set selects a register (0x1FF), clear
+// writes it (0x0FF).
+constexpr uint8_t PORT_SOUND = 255;
+constexpr uint8_t BEEPER_BIT = 0x10;
 
 uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
 
@@ -36,6 +42,7 @@ uint8_t selected_rows(uint8_t high, uint8_t bits) {
 }  // namespace
 
 void port_out(uint8_t low, uint8_t high, uint8_t value) {
+    if (drive_of_port(low) >= 0) disk_port_out(low, value);
     switch (low) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
@@ -58,6 +65,13 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_KEYBOARD:
             set_screen_off(value >> 7);
             set_border((value & 0x07) | ((value & 0x20) >> 2));
+            sound_beeper(emulated_now(), value & BEEPER_BIT);
+            break;
+        case PORT_SOUND:
+            if (high & 1)
+                sound_select(emulated_now(), value);
+            else
+                sound_write(emulated_now(), value);
             break;
         default:
             break;
@@ -66,6 +80,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
 }
 
 uint8_t port_in(uint8_t low, uint8_t high) {
+    if (drive_of_port(low) >= 0) return disk_port_in(low);
     switch (low) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];

@@ -1,5 +1,5 @@
-// The processor's port space: paging, palette, border, keyboard, status and
-// the printer.
+// The processor's port space: paging, palette, border, keyboard, status,
+// the printer and the sound.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/console.h"
+#include "host/disk_files.h"
 #include "host/session.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -36,6 +37,7 @@ void fatal_exit(int number) {
 }
 
 void exit_handler() {
+    disk_files_save_all();
     // Allegro's own exit hook runs before this one and has already left the
     // graphics mode; setting a mode once Allegro is gone crashes it.
     if (saved_argc > 1 && system_driver) display_shutdown();

@@ -208,4 +208,16 @@ void screen_refresh() {
     show_rows(WINDOW_X, DISPLAY_W, WINDOW_Y + first, WINDOW_Y + last);
 }
 
+void screen_repaint() {
+    if (!pc_screen) return;
+    if (!window_bitmap) {
+        // The PC screen is the window itself: what was drawn over it is
+        // gone and the machine's display is drawn again in full.
+        clear_to_color(pc_screen, BORDER_COLOUR);
+        redraw_all = 1;
+        screen_refresh();
+    }
+    show_rows(0, PC_SCREEN_W, 0, PC_SCREEN_H - 1);
+}
+
 }  // namespace orvane

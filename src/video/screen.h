@@ -38,6 +38,8 @@ extern int32_t window_scale;
 void display_init();
 void display_shutdown();
 void screen_refresh();
+// The whole window drawn afresh, after something else has drawn on it.
+void screen_repaint();
 
 // ORVANE_SCALE's value as a scale, 1 to 6; 0 when it is not a whole number
 // in that range.

@@ -110,11 +110,6 @@ std::vector<int> counter_pixels(const Picture& p, int scale) {
     return v;
 }
 
-std::string name_of_test() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 class TestCard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,13 +124,7 @@ protected:
     }
     // F10 ends the program: status 0, and the banner on standard output.
     void quit() {
-        int status = -1;
-        const auto end = Clock::now() + DEADLINE;
-        while (status < 0 && Clock::now() < end) {
-            session.press("F10");
-            status = session.wait_exit(seconds(5));
-        }
-        EXPECT_EQ(status, 0) << session.report(name_of_test());
+        EXPECT_EQ(session.quit(), 0) << session.report(name_of_test());
         EXPECT_NE(session.out().find(" Orvane v0.00"), std::string::npos) << session.out();
     }
     // Presses a key until the key map shows it down, and only it, while it

@@ -1,5 +1,6 @@
 #include "window_session.h"
 
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -116,6 +117,11 @@ bool private_x_server(std::string& why_not) {
     return true;
 }
 
+std::string name_of_test() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
 WindowSession::WindowSession() {
     const std::string binary = std::string(ORVANE_BINARY_DIR) + "/orvane";
     const std::string firmware = ORVANE_FIRMWARE_DIR;
@@ -148,7 +154,7 @@ WindowSession::~WindowSession() {
     if (display_) XCloseDisplay(dpy(display_));
 }
 
-bool WindowSession::start(const std::vector<std::string>& environment) {
+bool WindowSession::start(const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
     if (!why_not.empty()) return false;
     const std::string binary = std::string(ORVANE_BINARY_DIR) + "/orvane";
     const std::string out = dir.file("stdout.txt");
@@ -165,6 +171,10 @@ bool WindowSession::start(const std::vector<std::string>& environment) {
         setenv("ORVANE_PRINTER", printer.c_str(), 1);
         unsetenv("ORVANE_FULLSCREEN");
         unsetenv("ORVANE_SCALE");
+        // Nothing is played on the host's speakers, and no line about them
+        // appears, unless a test asks for the sound device.
+        setenv("ORVANE_SOUND", "off", 1);
+        unsetenv("ORVANE_WAV");
         for (const std::string& setting : environment) {
             const size_t eq = setting.find('=');
             if (eq == std::string::npos)
@@ -172,7 +182,10 @@ bool WindowSession::start(const std::vector<std::string>& environment) {
             else
                 setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
         }
-        execl(binary.c_str(), "orvane", static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>("orvane")};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     pid_ = pid;
@@ -288,6 +301,10 @@ bool WindowSession::press_with(const std::string& modifier, const std::string& n
     return true;
 }
 
+void WindowSession::terminate() {
+    if (pid_ > 0 && status_ < 0) kill(pid_, SIGTERM);
+}
+
 int WindowSession::wait_exit(milliseconds deadline) {
     if (status_ >= 0 || pid_ <= 0) return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     const auto end = Clock::now() + deadline;
@@ -300,6 +317,24 @@ int WindowSession::wait_exit(milliseconds deadline) {
         std::this_thread::sleep_for(POLL);
     }
     return -1;
+}
+
+int WindowSession::quit() {
+    int status = -1;
+    const auto end = Clock::now() + DEADLINE;
+    while (status < 0 && Clock::now() < end) {
+        press("F10");
+        status = wait_exit(seconds(5));
+    }
+    return status;
+}
+
+bool WindowSession::kill_now() {
+    if (pid_ <= 0 || status_ >= 0) return false;
+    kill(pid_, SIGKILL);
+    const bool gone = waitpid(pid_, &status_, 0) == pid_;
+    pid_ = -1;
+    return gone;
 }
 
 std::string WindowSession::file(const std::string& path) const {

@@ -39,6 +39,9 @@ struct Picture {
     bool save_png(const std::string& path) const;
 };
 
+// "Suite.Test" of the test that is running, for the names of its reports.
+std::string name_of_test();
+
 // Starts a private Xvfb once per test program; false (with the reason) when
 // there is none to start.
 bool private_x_server(std::string& why_not);
@@ -57,8 +60,9 @@ struct WindowSession {
     std::string printer_file() const { return dir.file("printer.out"); }
 
     // Starts the emulator with extra environment settings ("NAME=value", or
-    // "NAME" to leave it unset) and waits for its window.
-    bool start(const std::vector<std::string>& environment = {});
+    // "NAME" to leave it unset) and command-line arguments, and waits for
+    // its window.
+    bool start(const std::vector<std::string>& environment = {}, const std::vector<std::string>& arguments = {});
     Picture grab();
     // Polls the window until the check holds or the deadline passes; the
     // last picture is kept for the failure message.
@@ -75,9 +79,17 @@ struct WindowSession {
     bool press_with(const std::string& modifier, const std::string& key,
                     std::chrono::milliseconds hold = std::chrono::milliseconds(80));
 
+    // Asks the program to end as the desktop does (SIGTERM).
+    void terminate();
     // Waits for the program to end: its exit status, or -1 on timeout or a
     // signal.
     int wait_exit(std::chrono::milliseconds deadline = DEADLINE);
+    // Presses F10 until the program ends (a person presses again when a
+    // press went unseen): its exit status, or -1 when it did not end.
+    int quit();
+    // Ends the program at once, as the desktop's kill does: no exit hooks
+    // run. True once it has gone.
+    bool kill_now();
     std::string out() const;  // standard output
     std::string err() const;  // standard error
     std::string file(const std::string& path) const;

@@ -65,6 +65,8 @@ inline pid_t start_program(const std::string& program, const std::string& dir,
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // Silent unless the test says otherwise.
+    setenv("ORVANE_SOUND", "off", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -48,6 +48,17 @@ void clear_keyboard() {
     frame_event.store(EVENT_NONE);
     reset_pending.store(0);
     load_pending.store(0);
+    for (auto& p : insert_pending) p.store(0);
+    for (auto& p : eject_pending) p.store(0);
+}
+
+// Which disk request is pending: drive n to fill as n, to empty as -n.
+int disk_request() {
+    for (int d = 0; d < 2; ++d) {
+        if (insert_pending[d].load()) return d + 1;
+        if (eject_pending[d].load()) return -(d + 1);
+    }
+    return 0;
 }
 
 // PC scancodes used below.
@@ -187,6 +198,8 @@ struct HotkeyCase {
     uint8_t event;
     int load;
     int reset;
+    int shift = 0;  // the PC's Shift held (shift_held as the Shift key sets it)
+    int disk = 0;   // as disk_request() gives it
 };
 
 class Hotkeys : public ::testing::TestWithParam<HotkeyCase> {
@@ -197,8 +210,10 @@ protected:
 
 TEST_P(Hotkeys, PressPostsItsEventAndLeavesTheMatrix) {
     const HotkeyCase& c = GetParam();
+    shift_held = c.shift;
     key_event(c.code, 1);
     EXPECT_EQ(frame_event.load(), c.event);
+    EXPECT_EQ(disk_request(), c.disk);
     EXPECT_EQ(load_pending.load(), c.load);
     EXPECT_EQ(reset_pending.load(), c.reset);
     EXPECT_EQ(show(matrix_now()), show(matrix_with({})));
@@ -209,7 +224,10 @@ TEST_P(Hotkeys, PressPostsItsEventAndLeavesTheMatrix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionKeys, Hotkeys,
-                         ::testing::Values(HotkeyCase{59, EVENT_NONE, 1, 0}, HotkeyCase{60, EVENT_NONE, 0, 0},
+                         ::testing::Values(HotkeyCase{59, EVENT_NONE, 1, 0}, HotkeyCase{60, EVENT_NONE, 0, 0, 0, 1},
+                                           HotkeyCase{61, EVENT_NONE, 0, 0, 0, 2},
+                                           HotkeyCase{60, EVENT_NONE, 0, 0, 1, -1},
+                                           HotkeyCase{61, EVENT_NONE, 0, 0, 1, -2},
                                            HotkeyCase{63, EVENT_NONE, 0, 0}, HotkeyCase{67, EVENT_NONE, 0, 0},
                                            HotkeyCase{68, EVENT_QUIT, 0, 0}, HotkeyCase{87, EVENT_NONE, 0, 1},
                                            HotkeyCase{88, EVENT_NMI, 0, 0}));

@@ -84,10 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
         LmprCase{0x80, 2, {PAGE_ROM0, 1, 2, 3}, {PAGE_SINK, 1, 2, 3}},
         // Page 31 in A: B wraps to page 0.
         LmprCase{0x3F, 2, {31, 0, 2, 3}, {31, 0, 2, 3}},
-        // HMPR 31: D wraps to page 0; bits 5-7 of HMPR are dropped.
-        LmprCase{0x20, 0xFF, {0, 1, 31, 0}, {0, 1, 31, 0}},
+        // HMPR 31: D wraps to page 0; bits 5 and 6 of HMPR are dropped.
+        LmprCase{0x20, 0x7F, {0, 1, 31, 0}, {0, 1, 31, 0}},
+        // Bit 7: external memory, none fitted, in C and D.
+        LmprCase{0x20, 0x9F, {0, 1, PAGE_BLANK, PAGE_BLANK}, {0, 1, PAGE_SINK, PAGE_SINK}},
+        // ROM 1 still wins in D over external memory.
+        LmprCase{0x60, 0x82, {0, 1, PAGE_BLANK, PAGE_ROM1}, {0, 1, PAGE_SINK, PAGE_SINK}},
         // ROM 1 in D.
         LmprCase{0x40, 4, {PAGE_ROM0, 1, 4, PAGE_ROM1}, {PAGE_SINK, 1, 4, PAGE_SINK}}));
+
+// A disk operating system looks for external memory by writing and reading
+// back: with none fitted it must find 0xFF and leave the machine's own pages
+// as they were.
+TEST_F(Paging, ProbeOfExternalMemoryFindsNothingAndChangesNoPage) {
+    set_lmpr(0x20);
+    set_hmpr(0x82);
+    for (uint16_t a : {uint16_t{0x8000}, uint16_t{0xC123}}) {
+        mem_write(a, 0x55);
+        EXPECT_EQ(mem_read(a), 0xFF) << a;
+    }
+    set_hmpr(0x02);
+    EXPECT_EQ(page_table[2]->data[0], 0);
+    EXPECT_EQ(page_table[3]->data[0x0123], 0);
+    EXPECT_EQ(mem_read(0x9234), 2);
+}
 
 TEST_F(Paging, Rom1FollowsLmprBit6WithoutANewHmprWrite) {
     set_hmpr(6);

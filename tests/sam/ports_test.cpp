@@ -57,7 +57,8 @@ TEST_F(Ports, VideoPageReadsBackWithBitSeven) {
 TEST_F(Ports, PortsWithoutReadBackReadAllOnes) {
     port_out(248, 0x03, 0x12);
     EXPECT_EQ(port_mirror[248], 0x12);
-    for (int port : {0, 1, 100, 231, 234, 247, 248, 255}) EXPECT_EQ(port_in(static_cast<uint8_t>(port), 0), 0xFF) << port;
+    // 224-231 and 240-247 are the disk controllers'.
+    for (int port : {0, 1, 100, 223, 234, 239, 248, 255}) EXPECT_EQ(port_in(static_cast<uint8_t>(port), 0), 0xFF) << port;
 }
 
 struct RowCase {

@@ -36,7 +36,8 @@ bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 
 
 // Runs the program under its own virtual X server in a directory.
 Outcome run_in_window(const std::string& dir, const std::string& args = "") {
-    return run("cd '" + dir + "' && timeout 60 xvfb-run -a '" + program + "' " + args + " 2>/dev/null");
+    return run("cd '" + dir + "' && ORVANE_SOUND=off timeout 60 xvfb-run -a '" + program + "' " + args +
+               " 2>/dev/null");
 }
 
 void write_rom(const std::string& path, size_t size, std::string code = "") {

@@ -1,0 +1,29 @@
+// Where the machine's sound goes each frame: the speakers (unless
+// ORVANE_SOUND=off, there is no sound device, F6 has muted them or the
+// machine runs at max speed) and the file named by ORVANE_WAV (always, in
+// emulated time).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvane {
+
+// F6 presses, counted by the keyboard thread and taken at the next frame.
+extern std::atomic<int32_t> mute_presses;
+
+// Reads ORVANE_SOUND and ORVANE_WAV, opens what they ask for and registers
+// audio_close to run at exit. Allegro must be initialised first; it is
+// meant to run before the keyboard thread starts.
+void audio_open();
+void audio_close();
+
+// The machine's sound up to T-state `until`, handed to the speakers and the
+// recording; a pending F6 is carried out here, with a notice on stderr.
+void audio_frame(uint64_t until);
+
+// Max speed mutes the speakers and only them; the recording goes on.
+void audio_max_speed(bool on);
+bool audio_muted();
+
+}  // namespace orvane

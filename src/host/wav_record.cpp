@@ -1,0 +1,53 @@
+#include "host/wav_record.h"
+
+#include <sndfile.h>
+
+#include <cstdio>
+#include <string>
+
+#include "sound/sound.h"
+
+namespace orvane {
+
+namespace {
+
+SNDFILE* file = nullptr;
+std::string file_path;
+
+}  // namespace
+
+bool wav_open(const char* path) {
+    wav_close();
+    SF_INFO info{};
+    info.samplerate = SOUND_RATE;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    file = sf_open(path, SFM_WRITE, &info);
+    if (!file) {
+        std::fprintf(stderr, "orvane: cannot record sound to %s: %s\n", path, sf_strerror(nullptr));
+        std::fflush(stderr);
+        return false;
+    }
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    file_path = path;
+    return true;
+}
+
+void wav_write(const int16_t* samples, size_t frames) {
+    if (!file || frames == 0) return;
+    const sf_count_t written = sf_writef_short(file, samples, static_cast<sf_count_t>(frames));
+    if (written == static_cast<sf_count_t>(frames)) return;
+    std::fprintf(stderr, "orvane: sound recording to %s stopped: %s\n", file_path.c_str(), sf_strerror(file));
+    std::fflush(stderr);
+    wav_close();
+}
+
+void wav_close() {
+    if (!file) return;
+    sf_close(file);
+    file = nullptr;
+}
+
+bool wav_recording() { return file != nullptr; }
+
+}  // namespace orvane
