@@ -185,24 +185,20 @@ ORVANE_INLINE void ed_cp_block(C& c) {
     }
 }
 
-template <int Dir, bool Repeat, class C>
-ORVANE_INLINE void ed_in_block(C& c) {
-    in_step<Dir>(c);
-    if constexpr (Repeat) {
-        while (reg_B(c) != 0) {
-            c.tstates += REPEAT_STEP_TSTATES;
-            in_step<Dir>(c);
-        }
-    }
+template <int Dir, bool Out, class C>
+ORVANE_INLINE void io_step(C& c) {
+    if constexpr (Out) out_step<Dir>(c);
+    else in_step<Dir>(c);
 }
 
-template <int Dir, bool Repeat, class C>
-ORVANE_INLINE void ed_out_block(C& c) {
-    out_step<Dir>(c);
+// INI/IND/OUTI/OUTD, and their repeats until B reaches 0.
+template <int Dir, bool Repeat, bool Out, class C>
+ORVANE_INLINE void ed_io_block(C& c) {
+    io_step<Dir, Out>(c);
     if constexpr (Repeat) {
         while (reg_B(c) != 0) {
             c.tstates += REPEAT_STEP_TSTATES;
-            out_step<Dir>(c);
+            io_step<Dir, Out>(c);
         }
     }
 }
@@ -242,8 +238,7 @@ ORVANE_INLINE void ed_op(C& c) {
         constexpr unsigned kind = Op & 3;
         if constexpr (kind == 0) ed_ld_block<dir, repeat>(c);
         else if constexpr (kind == 1) ed_cp_block<dir, repeat>(c);
-        else if constexpr (kind == 2) ed_in_block<dir, repeat>(c);
-        else ed_out_block<dir, repeat>(c);
+        else ed_io_block<dir, repeat, kind == 3>(c);
     } else if constexpr (Op == 0xED) {
         // A second ED is the prefix of the next instruction.
         c.PC = static_cast<uint16_t>(c.PC - 1);
