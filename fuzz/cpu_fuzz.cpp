@@ -1,7 +1,10 @@
 // The processor on arbitrary code from arbitrary states. Whatever the bytes,
 // a run must stay inside the pages (AddressSanitizer guards every page
 // block), leave the ROMs and the blank page as they were loaded, and keep
-// every section pointer on a page of the table.
+// every section pointer on a page of the table. Where the paging gives four
+// distinct RAM pages, the same start on the flat test bus must give the same
+// registers, T-states and memory as the machine's bus, up to the first port
+// access (after which the two buses' devices differ).
 //
 // Input: a header of register values, the three paging registers and a
 // step count, then the bytes that fill the whole 64 KB address space from
@@ -12,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cpu/z80.h"
-#include "sam/frame.h"
-#include "sam/memory.h"
+#include "cpu_bus.h"
 #include "fuzz_check.h"
+#include "sam/memory.h"
+#include "sam/processor.h"
 
 using namespace orvane;
 
@@ -28,6 +31,19 @@ uint8_t space[2 * 65536];
 uint8_t rom0_copy[PAGE_SIZE], rom1_copy[PAGE_SIZE], blank_copy[PAGE_SIZE];
 
 uint16_t word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Four sections that read and write four different RAM pages: a flat 64 KB.
+bool flat_ram() {
+    for (int s = 0; s < 4; ++s) {
+        if (read_section[s] != write_section[s]) return false;
+        bool ram = false;
+        for (int p = 0; p < RAM_PAGES; ++p) ram |= read_section[s] == page_table[p];
+        if (!ram) return false;
+        for (int t = 0; t < s; ++t)
+            if (read_section[t] == read_section[s]) return false;
+    }
+    return true;
+}
 
 bool on_a_page(const MemoryPage* p) {
     for (const MemoryPage* q : page_table)
@@ -94,14 +110,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(rom1_copy, page_table[PAGE_ROM1]->data, PAGE_SIZE);
     std::memcpy(blank_copy, page_table[PAGE_BLANK]->data, PAGE_SIZE);
 
-    // A HALT with interrupts on waits for an event: one is already posted,
-    // so it returns at once, as it would when the next tick came. A HALT with
-    // interrupts off posts the quit, which ends the run as z80_run would.
-    for (unsigned n = 0; n < steps; ++n) {
-        frame_event.store(EVENT_FRAME);
-        z80_step();
-        if (frame_event.load() == EVENT_QUIT) break;
+    bool compare = flat_ram();
+    if (compare) {
+        cputest::fresh();
+        for (int a = 0; a < 65536; ++a) cputest::bus.memory[a] = mem_read(static_cast<uint16_t>(a));
+        cputest::cpu = cpu;
     }
+
+    // A HALT with interrupts on is ended by an interrupt, as the next tick
+    // would end it; with interrupts off it ends the run, as on the machine.
+    for (unsigned n = 0; n < steps; ++n) {
+        const uint64_t before = cpu.tstates;
+        processor_step();
+        check(cpu.tstates - before >= 4, "a step took fewer than 4 T-states");
+        if (compare) {
+            z80_step(cputest::cpu, cputest::bus);
+            if (!cputest::bus.ports.empty()) {
+                compare = false;
+            } else {
+                check(cputest::same_registers(cpu, cputest::cpu) && cpu.tstates == cputest::cpu.tstates,
+                      "the flat bus and the machine's bus disagree on the registers");
+            }
+        }
+        if (cpu.halted) {
+            const bool taken = processor_interrupt();
+            if (compare) z80_interrupt(cputest::cpu, cputest::bus);
+            if (!taken) break;
+        }
+    }
+    if (compare)
+        for (int a = 0; a < 65536; ++a)
+            check(mem_read(static_cast<uint16_t>(a)) == cputest::bus.memory[a],
+                  "the flat bus and the machine's bus disagree on memory");
 
     for (int s = 0; s < 4; ++s) {
         check(on_a_page(read_section[s]), "read section off the page table");

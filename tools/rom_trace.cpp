@@ -14,8 +14,9 @@
 // instructions per round (and, from the rounds the emulator itself manages
 // in a second, its instruction rate).
 //
-// Port accesses reach the tool through the linker's --wrap of port_in and
-// port_out, so the machine behaves exactly as in the emulator.
+// The processor runs on a bus of the tool's own that passes everything to the
+// machine's and notes the port accesses on the way, so the machine behaves
+// exactly as in the emulator.
 #include <allegro.h>
 
 #include <cstdio>
@@ -30,15 +31,12 @@
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
+#include "sam/machine_bus.h"
 #include "sam/memory.h"
 #include "sam/pc_keys.h"
 #include "sam/ports.h"
+#include "sam/processor.h"
 #include "video/screen.h"
-
-extern "C" {
-uint8_t __real__ZN6orvane7port_inEhh(uint8_t low, uint8_t high);
-void __real__ZN6orvane8port_outEhhh(uint8_t low, uint8_t high, uint8_t value);
-}
 
 namespace {
 
@@ -68,28 +66,32 @@ void note(PortStats& s, uint8_t high, uint8_t value) {
     s.values[value] = true;
 }
 
+struct TraceBus : MachineBus {
+    uint8_t in(uint16_t port) {
+        const uint8_t low = static_cast<uint8_t>(port), high = static_cast<uint8_t>(port >> 8);
+        uint8_t v = MachineBus::in(port);
+        note(in_stats[low], high, v);
+        if (logged < log_limit) {
+            ++logged;
+            std::printf("frame %ld pc %04X in  %3u hi %02X -> %02X\n", frame_number, cpu.PC, low, high, v);
+        }
+        return v;
+    }
+    void out(uint16_t port, uint8_t value) {
+        const uint8_t low = static_cast<uint8_t>(port), high = static_cast<uint8_t>(port >> 8);
+        note(out_stats[low], high, value);
+        if (low == 248) clut[high & 15] = value;
+        if (low == 254) border_colour = static_cast<uint8_t>((value & 7) | ((value & 0x20) >> 2));
+        if (logged < log_limit) {
+            ++logged;
+            std::printf("frame %ld pc %04X out %3u hi %02X <- %02X\n", frame_number, cpu.PC, low, high, value);
+        }
+        MachineBus::out(port, value);
+    }
+};
+static_assert(Z80Bus<TraceBus>);
+
 }  // namespace
-
-extern "C" uint8_t __wrap__ZN6orvane7port_inEhh(uint8_t low, uint8_t high) {
-    uint8_t v = __real__ZN6orvane7port_inEhh(low, high);
-    note(in_stats[low], high, v);
-    if (logged < log_limit) {
-        ++logged;
-        std::printf("frame %ld pc %04X in  %3u hi %02X -> %02X\n", frame_number, cpu.PC, low, high, v);
-    }
-    return v;
-}
-
-extern "C" void __wrap__ZN6orvane8port_outEhhh(uint8_t low, uint8_t high, uint8_t value) {
-    note(out_stats[low], high, value);
-    if (low == 248) clut[high & 15] = value;
-    if (low == 254) border_colour = static_cast<uint8_t>((value & 7) | ((value & 0x20) >> 2));
-    if (logged < log_limit) {
-        ++logged;
-        std::printf("frame %ld pc %04X out %3u hi %02X <- %02X\n", frame_number, cpu.PC, low, high, value);
-    }
-    __real__ZN6orvane8port_outEhhh(low, high, value);
-}
 
 namespace {
 
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
     }
     printer_service = biosprint;
     machine_reset();
+    TraceBus bus;
 
     for (frame_number = 0; frame_number < frames; ++frame_number) {
         apply_keys(frame_number);
@@ -251,12 +254,14 @@ int main(int argc, char** argv) {
         for (long n = 0; n < ipf; ++n) {
             if (frame_number == trace_frame && n < trace_count)
                 std::printf("frame %ld step %ld pc %04X sp %04X a %02X iff %02X\n", frame_number, n, cpu.PC, cpu.SP,
-                            reg_A(), cpu.int_state);
-            if (mem_read(cpu.PC) == 0x76 && (cpu.int_state & IFF1)) {
-                ++cpu.PC;  // the HALT waits for the tick below
+                            hi(cpu.AF), cpu.int_state);
+            z80_step(cpu, bus);
+            // Halted, the processor waits for the tick below, or with
+            // interrupts off is stuck for good.
+            if (cpu.halted) {
+                halt_stuck();
                 break;
             }
-            z80_step();
             if (frame_event.load() == EVENT_QUIT) break;
         }
         if (frame_event.load() == EVENT_QUIT) break;

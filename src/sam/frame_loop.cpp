@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cpu/z80.h"
 #include "disk/drives.h"
 #include "host/audio.h"
 #include "host/disk_chooser.h"
@@ -15,34 +14,25 @@
 #include "sam/memory.h"
 #include "sam/ports.h"
 #include "sam/shell.h"
+#include "sam/processor.h"
 #include "sound/sound.h"
 #include "video/screen.h"
 
 namespace orvane {
 
-namespace {
-
-void accept_interrupt(uint16_t address) {
-    push_word(cpu.PC);
-    cpu.PC = address;
+void deliver_event(uint8_t event) {
+    if (event == EVENT_FRAME) processor_interrupt();
+    else if (event == EVENT_NMI) processor_nmi();
 }
 
-}  // namespace
-
-void deliver_event(uint8_t event) {
-    if (event == EVENT_FRAME) {
-        if (!(cpu.int_state & IFF1)) return;
-        cpu.int_state &= static_cast<uint8_t>(~IFF1);
-        uint16_t vector = 0x0038;
-        if (cpu.int_state & IM2_BIT) {
-            uint16_t at = static_cast<uint16_t>(cpu.I * 256 + 255);
-            vector = static_cast<uint16_t>(mem_read(at) | (mem_read(static_cast<uint16_t>(at + 1)) << 8));
-        }
-        accept_interrupt(vector);
-    } else if (event == EVENT_NMI) {
-        cpu.int_state = static_cast<uint8_t>((cpu.int_state & ~(IFF1 | IFF2)) | ((cpu.int_state & IFF1) ? IFF2 : 0));
-        accept_interrupt(0x0066);
-    }
+bool halt_stuck() {
+    if (cpu.int_state & IFF1) return false;
+    cpu.halted = 0;
+    --cpu.PC;
+    std::printf("CPU HALTed and stuck at PC=%04Xh\n", static_cast<unsigned>(cpu.PC));
+    std::fflush(stdout);
+    post_event(EVENT_QUIT);
+    return true;
 }
 
 void z80_run() {
@@ -51,7 +41,10 @@ void z80_run() {
     quit_requested.store(0, std::memory_order_relaxed);
     for (;;) {
         frame_event.store(EVENT_NONE, std::memory_order_relaxed);
-        run_until_event();
+        processor_run();
+        // Halted with interrupts on: nothing to do until the timer or a
+        // hotkey posts an event, so the host's processor is left alone.
+        if (cpu.halted && !halt_stuck()) frame_event.wait(EVENT_NONE, std::memory_order_acquire);
         frame_work();
         uint8_t event = frame_event.load(std::memory_order_acquire);
         if (quit_requested.exchange(0, std::memory_order_acq_rel) || event == EVENT_QUIT) return;

@@ -1,5 +1,6 @@
 #include "sam/memory.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,8 @@ namespace orvane {
 MemoryPage* page_table[PAGE_COUNT];
 MemoryPage* read_section[4];
 MemoryPage* write_section[4];
+uintptr_t read_base[4];
+WriteBase write_base[4];
 
 int32_t lmpr, hmpr, vmpr;
 int32_t external_memory;
@@ -20,26 +23,25 @@ int32_t redraw_all;
 
 namespace {
 
+// Taken from the page's address without touching it: the pages may not be
+// allocated yet.
+void map(int section, MemoryPage* read, MemoryPage* write) {
+    const uintptr_t start = static_cast<uintptr_t>(section) * PAGE_SIZE;
+    const uintptr_t w = reinterpret_cast<uintptr_t>(write);
+    read_section[section] = read;
+    write_section[section] = write;
+    read_base[section] = reinterpret_cast<uintptr_t>(read) + offsetof(MemoryPage, data) - start;
+    write_base[section] = {w + offsetof(MemoryPage, data) - start, w + offsetof(MemoryPage, dirty) - start / LINE_SIZE};
+}
+
 void map_ram(int section, int page) {
-    MemoryPage* p = page_table[page];
-    if (p) {
-        read_section[section] = p;
-        write_section[section] = p;
-    } else {
-        read_section[section] = page_table[PAGE_BLANK];
-        write_section[section] = page_table[PAGE_SINK];
-    }
+    if (MemoryPage* p = page_table[page]) map(section, p, p);
+    else map(section, page_table[PAGE_BLANK], page_table[PAGE_SINK]);
 }
 
-void map_rom(int section, int rom) {
-    read_section[section] = page_table[rom];
-    write_section[section] = page_table[PAGE_SINK];
-}
+void map_rom(int section, int rom) { map(section, page_table[rom], page_table[PAGE_SINK]); }
 
-void map_nothing(int section) {
-    read_section[section] = page_table[PAGE_BLANK];
-    write_section[section] = page_table[PAGE_SINK];
-}
+void map_nothing(int section) { map(section, page_table[PAGE_BLANK], page_table[PAGE_SINK]); }
 
 void map_upper_sections() {
     // The reset stores 0xFF in every register so each first write counts as
@@ -67,7 +69,7 @@ void set_lmpr(uint8_t v) {
     } else {
         int page = v & 0x1F;
         map_ram(0, page);
-        if (page_table[page] && (v & 0x80)) write_section[0] = page_table[PAGE_SINK];
+        if (page_table[page] && (v & 0x80)) map(0, read_section[0], page_table[PAGE_SINK]);
     }
     map_ram(1, (v + 1) & 0x1F);
 }

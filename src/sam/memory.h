@@ -2,8 +2,10 @@
 // processor's byte access.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace orvane {
 
@@ -27,6 +29,16 @@ extern MemoryPage* page_table[PAGE_COUNT];
 extern MemoryPage* read_section[4];
 extern MemoryPage* write_section[4];
 
+// The same sections as addresses taken back by the section's start, so that
+// the full 16-bit address indexes the page's data (and, shifted by 7, its
+// line flags) with no subtraction. Set with the pointers above.
+struct WriteBase {
+    uintptr_t data;
+    uintptr_t dirty;
+};
+extern uintptr_t read_base[4];
+extern WriteBase write_base[4];
+
 // Paging registers as last applied.
 extern int32_t lmpr, hmpr, vmpr;
 // HMPR bit 7: external memory in sections C and D. None is fitted, so they
@@ -41,13 +53,41 @@ extern MemoryPage* screen_page_a;
 extern MemoryPage* screen_page_b;
 extern int32_t redraw_all;
 
-inline uint8_t mem_read(uint16_t address) { return read_section[address >> 14]->data[address & 0x3FFF]; }
+inline uint8_t mem_read(uint16_t address) {
+    return *reinterpret_cast<const uint8_t*>(read_base[address >> 14] + address);
+}
 
 inline void mem_write(uint16_t address, uint8_t value) {
-    MemoryPage* page = write_section[address >> 14];
-    unsigned offset = address & 0x3FFF;
-    page->data[offset] = value;
-    page->dirty[offset >> 7] = 1;
+    const WriteBase& base = write_base[address >> 14];
+    *reinterpret_cast<uint8_t*>(base.data + address) = value;
+    *reinterpret_cast<uint8_t*>(base.dirty + (address >> 7)) = 1;
+}
+
+// A word, low byte first. Within one section it is one load or store; only
+// a word that starts at a section's last byte is taken in two.
+inline bool word_in_section(uint16_t address) {
+    return std::endian::native == std::endian::little && (address & 0x3FFF) != 0x3FFF;
+}
+
+inline uint16_t mem_read16(uint16_t address) {
+    if (word_in_section(address)) {
+        uint16_t v;
+        std::memcpy(&v, reinterpret_cast<const void*>(read_base[address >> 14] + address), 2);
+        return v;
+    }
+    return static_cast<uint16_t>(mem_read(address) | (mem_read(static_cast<uint16_t>(address + 1)) << 8));
+}
+
+inline void mem_write16(uint16_t address, uint16_t value) {
+    if (word_in_section(address)) {
+        const WriteBase& base = write_base[address >> 14];
+        std::memcpy(reinterpret_cast<void*>(base.data + address), &value, 2);
+        *reinterpret_cast<uint8_t*>(base.dirty + (address >> 7)) = 1;
+        *reinterpret_cast<uint8_t*>(base.dirty + ((address + 1) >> 7)) = 1;
+        return;
+    }
+    mem_write(address, static_cast<uint8_t>(value));
+    mem_write(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void set_lmpr(uint8_t value);

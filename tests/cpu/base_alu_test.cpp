@@ -1,8 +1,8 @@
 // Arithmetic, logic and flag instructions, run through z80_step on real
 // memory.
-#include "base_fixture.h"
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
 using AluTest = CpuTest;
@@ -206,4 +206,4 @@ TEST_F(AluTest, Bits5And3LoadedByPopAf) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

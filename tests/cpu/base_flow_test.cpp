@@ -1,8 +1,8 @@
 // Loads, exchanges, the stack, jumps, calls and returns, and the 16-bit
 // wrap-around of PC, SP and addresses.
-#include "base_fixture.h"
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
 using FlowTest = CpuTest;
@@ -266,4 +266,4 @@ TEST_F(FlowTest, InterruptEnableTouchesIff1Only) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

@@ -1,44 +1,60 @@
-// HALT in both interrupt states, EI without delay, and whole runs of small
-// programs through z80_run.
-#include "base_fixture.h"
+// HALT with and without a deadline, interrupts after it, EI without delay,
+// and whole runs of small programs with interrupts coming.
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
 using HaltTest = CpuTest;
 
-TEST_F(HaltTest, WithInterruptsOffStopsAtItsOwnAddress) {
-    cpu.int_state = IFF2;  // IFF2 alone does not count
-    cpu.BC = 0x1234;
-    poke(0xABCD, {0x76});
-    cpu.PC = 0xABCD;
-    testing::internal::CaptureStdout();
-    z80_step();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CPU HALTed and stuck at PC=ABCDh\n");
-    EXPECT_EQ(frame_event.load(), EVENT_QUIT);
-    EXPECT_EQ(cpu.PC, 0xABCD);
-    EXPECT_EQ(cpu.BC, 0x1234);
+// Without a deadline the run ends at the HALT; PC is past it, where an
+// interrupt returns to, and nothing else changes.
+TEST_F(HaltTest, EndsARunWithoutDeadline) {
+    for (uint8_t iff : {uint8_t{0}, IFF2, IFF1}) {
+        SCOPED_TRACE(int{iff});
+        fresh();
+        cpu.int_state = iff;
+        cpu.BC = 0x1234;
+        poke(0xABCD, {0x00, 0x76, 0x3C});
+        cpu.PC = 0xABCD;
+        orvane::z80_run(cpu, bus);
+        EXPECT_EQ(cpu.halted, 1);
+        EXPECT_EQ(cpu.PC, 0xABCF);
+        EXPECT_EQ(cpu.BC, 0x1234);
+        EXPECT_EQ(cpu.AF, 0x0000) << "the INC A after it has not run";
+        EXPECT_EQ(cpu.tstates, 8u);
+        orvane::z80_run(cpu, bus);
+        EXPECT_EQ(cpu.tstates, 8u) << "a halted run without deadline does nothing";
+    }
 }
 
-// With interrupts on the step sleeps until another thread posts an event.
-TEST_F(HaltTest, WithInterruptsOnWaitsForAnEvent) {
-    cpu.int_state = IFF1;
-    poke(0x8000, {0x76});
-    cpu.PC = 0x8000;
-    std::atomic<bool> done{false};
-    std::thread runner([&done] {
+// With a deadline the halted processor's time passes in 4 T-state steps to
+// it, and the run returns; an interrupt then takes it on from past the HALT.
+TEST_F(HaltTest, PassesTimeToTheDeadline) {
+    struct Case {
+        uint64_t deadline;
+        uint64_t ends;
+    } cases[] = {{4, 4}, {5, 8}, {8, 8}, {9, 12}, {1003, 1004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deadline);
+        fresh();
+        cpu.SP = 0xC000;
+        cpu.int_state = IFF1 | IM1_BIT;
+        poke(0x8000, {0x76});
+        cpu.PC = 0x8000;
+        orvane::z80_run(cpu, bus, c.deadline);
+        EXPECT_EQ(cpu.tstates, c.ends);
+        EXPECT_EQ(cpu.PC, 0x8001);
+        EXPECT_EQ(cpu.halted, 1);
         z80_step();
-        done.store(true);
-    });
-    // A HALT that does not wait would be done long before this.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (std::chrono::steady_clock::now() < until && !done.load()) std::this_thread::yield();
-    EXPECT_FALSE(done.load());
-    post_event(EVENT_FRAME);
-    runner.join();
-    EXPECT_TRUE(done.load());
-    EXPECT_EQ(cpu.PC, 0x8001);
-    EXPECT_EQ(frame_event.load(), EVENT_FRAME);
+        EXPECT_EQ(cpu.tstates, c.ends + 4) << "a step of a halted processor";
+        EXPECT_EQ(cpu.PC, 0x8001);
+        ASSERT_TRUE(orvane::z80_interrupt(cpu, bus));
+        EXPECT_EQ(cpu.halted, 0);
+        EXPECT_EQ(cpu.PC, 0x0038);
+        EXPECT_EQ(peek(0xBFFE), 0x01);
+        EXPECT_EQ(peek(0xBFFF), 0x80);
+    }
 }
 
 // The interrupt handler at 0x0038 used by the runs below: POP HL keeps the
@@ -50,21 +66,20 @@ TEST_F(HaltTest, InterruptAfterHaltReturnsPastIt) {
     poke(0x8000, {0x76});
     cpu.PC = 0x8000;
     cpu.int_state = IFF1 | IM1_BIT;
-    std::string out = run_with_ticker();
-    EXPECT_EQ(out, "CPU HALTed and stuck at PC=003Ah\n");
+    EXPECT_EQ(run_with_interrupts(100, 100000), 0x003A);
     EXPECT_EQ(cpu.HL, 0x8001);
     EXPECT_EQ(cpu.SP, 0xC000);
 }
 
-// EI; DI; JR back: only an event seen right after EI can be accepted, the
-// ones after DI and JR are dropped. With a delay after EI no interrupt would
-// ever be taken and the run would end at the ticker's deadline.
-TEST_F(HaltTest, EventRightAfterEiIsTaken) {
+// EI; DI; JR back: only an interrupt requested right after EI can be
+// accepted, the ones after DI and JR are refused. With a delay after EI no
+// interrupt would ever be taken and no HALT reached. The period is prime,
+// so the requests fall after every instruction of the loop in turn.
+TEST_F(HaltTest, InterruptRightAfterEiIsTaken) {
     poke_handler();
     poke(0x8000, {0xFB, 0xF3, 0x18, 0xFC});
     cpu.PC = 0x8000;
-    std::string out = run_with_ticker();
-    EXPECT_EQ(out, "CPU HALTed and stuck at PC=003Ah\n");
+    EXPECT_EQ(run_with_interrupts(7, 100000), 0x003A);
     EXPECT_EQ(cpu.HL, 0x8001);
 }
 
@@ -83,13 +98,12 @@ TEST_F(HaltTest, ProgramEndingInDiHaltEndsTheRun) {
     };
     for (size_t i = 0; i < sizeof program; ++i) poke(static_cast<uint16_t>(0x8000 + i), {program[i]});
     cpu.PC = 0x8000;
-    std::string out = run_with_ticker();  // interrupts off: the ticks are dropped
-    EXPECT_EQ(out, "CPU HALTed and stuck at PC=800Dh\n");
-    EXPECT_EQ(cpu.PC, 0x800D);
+    EXPECT_EQ(run_with_interrupts(50, 100000), 0x800D);  // interrupts off: the requests are refused
+    EXPECT_EQ(cpu.PC, 0x800E);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(peek(static_cast<uint16_t>(0x9000 + i)), 1 << i) << i;
     EXPECT_EQ(peek(0x9005), 0);
     EXPECT_EQ(cpu.HL, 0x9005);
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

@@ -1,65 +1,54 @@
-// IN A,(n) and OUT (n),A: which bytes make up the port address.
-#include "base_fixture.h"
-#include "sam/keyboard.h"
-#include "sam/ports.h"
-#include "video/palette.h"
+// IN A,(n) and OUT (n),A: which bytes make up the port address, what is
+// read and written, and the T-state of the I/O cycle.
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
-class PortTest : public CpuTest {
-protected:
-    void SetUp() override {
-        CpuTest::SetUp();
-        for (auto& row : key_matrix) row = 0xFF;
-    }
-    void TearDown() override {
-        for (auto& row : key_matrix) row = 0xFF;
-        CpuTest::TearDown();
-    }
-};
+using PortTest = CpuTest;
 
-// The keyboard port selects rows by the zero bits of the high byte, so it
-// shows that A before the instruction is that high byte.
+uint8_t from_port(uint16_t port, std::size_t) { return static_cast<uint8_t>((port >> 8) ^ (port & 0xFF) ^ 0x5A); }
+
 TEST_F(PortTest, InputTakesAAsTheHighByte) {
-    key_matrix[7] = 0xFE;  // a key held in row 7 only
+    bus.device = from_port;
     cpu.AF = 0x7FA5;
+    cpu.tstates = 1000;
     step_at(0x8000, {0xDB, 0xFE});
-    EXPECT_EQ(reg_A(), 0x1E);
-    EXPECT_EQ(reg_F(), 0xA5);
+    ASSERT_EQ(bus.ports.size(), 1u);
+    EXPECT_EQ(bus.ports[0], (PortAccess{false, 0x7FFE, from_port(0x7FFE, 0), 1007})) << "the I/O cycle follows 7 T";
+    EXPECT_EQ(reg_A(), from_port(0x7FFE, 0));
+    EXPECT_EQ(reg_F(), 0xA5) << "no flags change";
     EXPECT_EQ(cpu.PC, 0x8002);
-
-    cpu.AF = 0xFE00;  // row 0 selected: nothing held there
-    step_at(0x8000, {0xDB, 0xFE});
-    EXPECT_EQ(reg_A(), 0x1F);
+    EXPECT_EQ(cpu.tstates, 1011u);
 }
 
-// Port 253 keeps the last byte written: the operand is the low byte and A
-// the value, both ways.
-TEST_F(PortTest, OutputAndInputRoundTrip) {
-    cpu.AF = 0x5C00;
-    step_at(0x8000, {0xD3, 0xFD});
-    EXPECT_EQ(port_mirror[0xFD], 0x5C);
-    EXPECT_EQ(cpu.PC, 0x8002);
-    cpu.AF = 0x0000;
-    step_at(0x8000, {0xDB, 0xFD});
-    EXPECT_EQ(reg_A(), 0x5C);
-}
-
-// The CLUT port takes its entry number from the high byte, which OUT (n),A
-// sets to 0: A = 35h changes entry 0, not entry 5.
+// The high byte is 0 here, not A: a defined departure from the Z80.
 TEST_F(PortTest, OutputPutsZeroOnTheHighByte) {
-    const uint8_t colour = 0x35;
-    RGB want = sam_rgb(colour);
-    if (want.r == 0 && want.g == 0 && want.b == 0) GTEST_SKIP() << "colour conversion not available in this build";
-    pc_palette[0] = pc_palette[5] = RGB{0, 0, 0, 0};
-    cpu.AF = static_cast<uint16_t>(colour << 8);
+    cpu.AF = 0x35FF;
     step_at(0x8000, {0xD3, 0xF8});
-    EXPECT_EQ(pc_palette[0].r, want.r);
-    EXPECT_EQ(pc_palette[0].g, want.g);
-    EXPECT_EQ(pc_palette[0].b, want.b);
-    EXPECT_EQ(pc_palette[5].r + pc_palette[5].g + pc_palette[5].b, 0);
+    ASSERT_EQ(bus.ports.size(), 1u);
+    EXPECT_EQ(bus.ports[0], (PortAccess{true, 0x00F8, 0x35, 7}));
+    EXPECT_EQ(cpu.AF, 0x35FF);
+    EXPECT_EQ(cpu.PC, 0x8002);
+    EXPECT_EQ(cpu.tstates, 11u);
+}
+
+// What a port handler sees in the record: the registers as the instruction
+// left them so far, PC past its operand.
+TEST_F(PortTest, RecordIsUpToDateAtTheAccess) {
+    static Z80State seen;
+    bus.device = [](uint16_t, std::size_t) -> uint8_t {
+        seen = cpu;
+        return 0;
+    };
+    cpu.HL = 0x1234;
+    poke(0x8000, {0x23, 0x23, 0xDB, 0x10});  // INC HL; INC HL; IN A,(10h)
+    cpu.PC = 0x8000;
+    orvane::z80_run(cpu, bus, 6 + 6 + 1);
+    EXPECT_EQ(seen.HL, 0x1236);
+    EXPECT_EQ(seen.PC, 0x8004);
+    EXPECT_EQ(seen.tstates, 12u + 7);
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

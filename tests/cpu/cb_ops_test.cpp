@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "prefixed_step.h"
+#include "cpu_fixture.h"
 
 namespace orvane {
 namespace {
 
-using test::MachineTest;
-using test::rotate_cases;
-using test::run_at;
+using namespace cputest;
+
+using cputest::MachineTest;
+using cputest::rotate_cases;
+using cputest::run_at;
 
 constexpr uint16_t CODE = 0x8000;
 constexpr uint16_t DATA = 0xC123;  // page 3, line 2
 
-using test::operand;
-using test::set_operand;
+using cputest::operand;
+using cputest::set_operand;
 
 // Runs CB op on operand r holding v with F = f beforehand, and checks that no
 // register other than the operand (and F) changed and that PC moved by two.
@@ -23,7 +25,7 @@ struct CbRun {
 };
 CbRun run_cb(uint8_t op, uint8_t v, uint8_t f) {
     unsigned r = op & 7;
-    test::distinct_registers();
+    cputest::distinct_registers();
     cpu.HL = DATA;
     set_operand(r, v);
     set_F(f);
@@ -32,10 +34,10 @@ CbRun run_cb(uint8_t op, uint8_t v, uint8_t f) {
     run_at(CODE, {0xCB, op});
     CbRun out{operand(r), reg_F()};
     // What the registers should be: as before, with the operand, F and PC new.
-    Z80State expect = r == 6 ? before : test::with_register(before, r, out.value);
+    Z80State expect = r == 6 ? before : cputest::with_register(before, r, out.value);
     expect.AF = static_cast<uint16_t>((expect.AF & 0xFF00) | out.flags);
     expect.PC = CODE + 2;
-    EXPECT_TRUE(test::same_registers(cpu, expect)) << "op " << std::hex << int{op};
+    EXPECT_TRUE(cputest::same_registers(cpu, expect)) << "op " << std::hex << int{op};
     EXPECT_EQ(mem_read(DATA + 1), other_memory);
     return out;
 }
@@ -55,7 +57,7 @@ TEST_F(CbGroup, RotatesAndShiftsOnEveryOperandGiveResultAndFreshFlags) {
 
 TEST_F(CbGroup, RotateRuleMatchesTheTable) {
     for (const auto& c : rotate_cases) {
-        Rotated got = rotate8(c.op, c.value, c.f_before & FLAG_C);
+        core::Rotated got = core::rotate8(c.op, c.value, c.f_before & FLAG_C);
         EXPECT_EQ(got.value, c.result) << "op " << c.op << " on " << int{c.value};
         EXPECT_EQ(got.flags, c.f_after) << "op " << c.op << " on " << int{c.value};
     }
@@ -78,7 +80,7 @@ constexpr BitCase bit_cases[] = {
 
 TEST_F(CbGroup, BitTestsOneBitAndChangesOnlyF) {
     for (const auto& c : bit_cases) {
-        EXPECT_EQ(bit_test8(c.bit, c.value, c.f_before), c.f_after);
+        EXPECT_EQ(core::bit_test8(c.bit, c.value, c.f_before), c.f_after);
         for (unsigned r = 0; r < 8; ++r) {
             auto op = static_cast<uint8_t>(0x40 | c.bit << 3 | r);
             CbRun got = run_cb(op, c.value, c.f_before);
@@ -125,13 +127,13 @@ TEST_F(CbGroup, MemoryOperandIsWrittenBackExceptByBit) {
     for (const auto& c : cases) {
         cpu.HL = DATA;
         mem_write(DATA, c.value);
-        test::poke(CODE, {0xCB, c.op});
-        test::clear_dirty();
+        cputest::poke(CODE, {0xCB, c.op});
+        cputest::clear_dirty();
         cpu.PC = CODE;
-        test::step();
+        cputest::step();
         EXPECT_EQ(mem_read(DATA), c.result) << std::hex << int{c.op};
-        EXPECT_EQ(page_table[3]->dirty[(DATA & 0x3FFF) >> 7], c.writes ? 1 : 0) << std::hex << int{c.op};
-        EXPECT_EQ(test::dirty_lines(), c.writes ? 1 : 0) << std::hex << int{c.op};
+        EXPECT_EQ(bus.written[DATA / LINE_SIZE], c.writes ? 1 : 0) << std::hex << int{c.op};
+        EXPECT_EQ(cputest::dirty_lines(), c.writes ? 1 : 0) << std::hex << int{c.op};
         EXPECT_EQ(cpu.PC, CODE + 2);
     }
 }

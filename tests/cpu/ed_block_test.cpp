@@ -2,14 +2,15 @@
 
 #include <vector>
 
-#include "prefixed_step.h"
-#include "sam/ports.h"
+#include "cpu_fixture.h"
 
 namespace orvane {
 namespace {
 
-using test::MachineTest;
-using test::run_at;
+using namespace cputest;
+
+using cputest::MachineTest;
+using cputest::run_at;
 
 constexpr uint16_t CODE = 0x8000;
 
@@ -48,7 +49,7 @@ TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
 // LDIR hands each element back to the run loop: PC returns to its ED byte
 // while elements remain.
 TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
-    test::poke(0x9000, {0x11, 0x22});
+    cputest::poke(0x9000, {0x11, 0x22});
     cpu.HL = 0x9000;
     cpu.DE = 0xA000;
     cpu.BC = 2;
@@ -60,7 +61,7 @@ TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
     EXPECT_EQ(reg_F(), FLAG_PV);
     EXPECT_EQ(cpu.PC, CODE);
 
-    test::step();
+    cputest::step();
     EXPECT_EQ(mem_read(0xA001), 0x22);
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(reg_F(), 0x00);
@@ -72,15 +73,15 @@ TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
 // Each element reads memory anew, so a copy onto the next byte spreads the
 // first byte along the block.
 TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
-    test::poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
+    cputest::poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
     cpu.HL = 0x9000;
     cpu.DE = 0x9001;
     cpu.BC = 8;
-    test::poke(CODE, {0xED, 0xB0});
+    cputest::poke(CODE, {0xED, 0xB0});
     cpu.PC = CODE;
     int steps = 0;
     do {
-        test::step();
+        cputest::step();
         ++steps;
     } while (cpu.PC == CODE && steps < 100);
     EXPECT_EQ(steps, 8);
@@ -92,16 +93,16 @@ TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
 // which copies the whole address space onto itself shifted by 32 KB.
 TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneStep) {
     for (unsigned a = 0; a < 0x10000; ++a) mem_write(static_cast<uint16_t>(a), static_cast<uint8_t>(a ^ (a >> 8)));
-    test::poke(CODE, {0xED, 0xB8});
+    cputest::poke(CODE, {0xED, 0xB8});
     std::vector<uint8_t> before(0x10000);
     for (unsigned a = 0; a < 0x10000; ++a) before[a] = mem_read(static_cast<uint16_t>(a));
-    test::clear_dirty();
+    cputest::clear_dirty();
     cpu.HL = 0xFFFF;
     cpu.DE = 0x7FFF;
     cpu.BC = 0;
     set_F(0xFF);
     cpu.PC = CODE;
-    test::step();
+    cputest::step();
     EXPECT_EQ(cpu.PC, CODE + 2);
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(cpu.HL, 0xFFFF);
@@ -113,11 +114,11 @@ TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneStep) {
     for (unsigned a = 0; a < 0x10000; ++a)
         if (mem_read(static_cast<uint16_t>(a)) != before[a | 0x8000]) ++wrong;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(test::dirty_lines(), 4 * LINES_PER_PAGE);
+    EXPECT_EQ(cputest::dirty_lines(), LINES);
 }
 
 TEST_F(EdBlock, LddrCopiesDownwardsAndClearsParity) {
-    test::poke(0x9000, {1, 2, 3});
+    cputest::poke(0x9000, {1, 2, 3});
     cpu.HL = 0x9002;
     cpu.DE = 0xA002;
     cpu.BC = 3;
@@ -178,7 +179,7 @@ TEST_F(EdBlock, RepeatingComparesStopAtAMatchOrTheEnd) {
         {0xB9, 0x00, 0x9101, 2, 0x90FF, 0, 0x92},  // CPDR: not found, half borrow from 0x11
     };
     for (const auto& c : cases) {
-        test::poke(0x9100, {0x11, 0x22, 0x33, 0x55, 0x99});
+        cputest::poke(0x9100, {0x11, 0x22, 0x33, 0x55, 0x99});
         cpu.AF = static_cast<uint16_t>(c.a << 8);
         cpu.HL = c.hl;
         cpu.BC = c.bc;

@@ -3,9 +3,9 @@
 // do not use HL, with the index register in HL's place for those that do.
 #include <set>
 
-#include "base_fixture.h"
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
 struct IndexReg {
@@ -134,4 +134,4 @@ TEST_F(IndexDecodeTest, MemoryFormsUseTheDisplacedOperand) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

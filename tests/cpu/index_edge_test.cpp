@@ -1,9 +1,9 @@
 // The index register instructions at their edges: displacement wrap, the
 // halves, flags, the exchanges and jumps, and the second bytes with a
 // meaning of their own (CB, DD, FD, ED, 76).
-#include "base_fixture.h"
+#include "cpu_fixture.h"
 
-namespace orvane::test {
+namespace orvane::cputest {
 namespace {
 
 using IndexTest = CpuTest;
@@ -139,11 +139,11 @@ TEST_F(IndexTest, RepeatedPrefixStepsBackOntoTheLastOne) {
     }
 }
 
-// A frame interrupt can be taken between two prefixes and returns to the
+// An interrupt can be taken between two prefixes and returns to the
 // second. The loop EI; DD x 254; DI; JP back can only be interrupted right
 // after EI (return 8000h: the handler goes round again) or between two
-// prefixes (the handler stops); after DI and JP the ticks are dropped.
-TEST_F(IndexTest, EventBetweenPrefixesReturnsToTheSecond) {
+// prefixes (the handler stops); after DI and JP the requests are refused.
+TEST_F(IndexTest, InterruptBetweenPrefixesReturnsToTheSecond) {
     poke(0x0038, {
                      0xE1,              // POP HL
                      0x7D,              // LD A,L
@@ -157,8 +157,7 @@ TEST_F(IndexTest, EventBetweenPrefixesReturnsToTheSecond) {
     for (uint16_t a = 0x8000; a < 0x80FE; ++a) poke(a, {0xDD});
     poke(0x80FE, {0xF3, 0xC3, 0xFF, 0x7F});
     cpu.PC = 0x7FFF;
-    std::string out = run_with_ticker();
-    EXPECT_EQ(out, "CPU HALTed and stuck at PC=0041h\n");
+    EXPECT_EQ(run_with_interrupts(7, 10000000), 0x0041);
     EXPECT_GE(cpu.HL, 0x8001);
     EXPECT_LE(cpu.HL, 0x80FD);
     EXPECT_EQ(cpu.SP, 0xC000);
@@ -180,18 +179,20 @@ TEST_F(IndexTest, PrefixBeforeEdIsDropped) {
 }
 
 TEST_F(IndexTest, PrefixBeforeHalt) {
-    testing::internal::CaptureStdout();
     step_at(0x8000, {0xDD, 0x76});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(cpu.PC, 0x8002);
-    EXPECT_EQ(frame_event.load(), EVENT_NONE);
+    EXPECT_EQ(cpu.halted, 0);
+    EXPECT_EQ(cpu.tstates, 8u);
 
     cpu.int_state = IFF1;
     step_at(0x8000, {0xFD, 0x76});
     EXPECT_EQ(cpu.PC, 0x8001);
-    post_event(EVENT_FRAME);  // already pending, so the HALT returns at once
+    EXPECT_EQ(cpu.halted, 0);
+    EXPECT_EQ(cpu.tstates, 12u);
     z80_step();
     EXPECT_EQ(cpu.PC, 0x8002);
+    EXPECT_EQ(cpu.halted, 1);
+    EXPECT_EQ(cpu.tstates, 16u);
 }
 
 TEST_F(IndexTest, PrefixedNopAndBitGroup) {
@@ -213,4 +214,4 @@ TEST_F(IndexTest, PrefixedNopAndBitGroup) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::cputest

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "prefixed_step.h"
+#include "cpu_fixture.h"
 
 namespace orvane {
 namespace {
 
-using test::MachineTest;
-using test::run_at;
+using namespace cputest;
+
+using cputest::MachineTest;
+using cputest::run_at;
 
 constexpr uint16_t CODE = 0x8000;
 
@@ -58,8 +60,8 @@ TEST_F(IndexedCb, EachPrefixUsesItsOwnIndexRegister) {
 
 TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
-        for (const auto& c : test::rotate_cases) {
-            test::distinct_registers();
+        for (const auto& c : cputest::rotate_cases) {
+            cputest::distinct_registers();
             uint16_t target = (prefix == 0xDD ? cpu.IX : cpu.IY) - 3;
             mem_write(target, c.value);
             set_F(c.f_before);
@@ -69,7 +71,7 @@ TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
             EXPECT_EQ(reg_F(), c.f_after) << "op " << c.op << " on " << int{c.value};
             before.PC = cpu.PC;
             before.AF = static_cast<uint16_t>((before.AF & 0xFF00) | c.f_after);
-            EXPECT_TRUE(test::same_registers(cpu, before)) << "only F and PC change";
+            EXPECT_TRUE(cputest::same_registers(cpu, before)) << "only F and PC change";
         }
     }
 }
@@ -79,21 +81,21 @@ TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
 TEST_F(IndexedCb, BitWithAnyRegisterFieldTestsTheIndexedByte) {
     for (unsigned op = 0x40; op < 0x80; ++op) {
         unsigned b = (op >> 3) & 7;
-        test::distinct_registers();
+        cputest::distinct_registers();
         for (auto [value, f_before, f_after] : {std::tuple<uint8_t, uint8_t, uint8_t>{0x00, 0x00, 0x50},
                                                 {static_cast<uint8_t>(~(1u << b)), 0x00, 0x50},
                                                 {static_cast<uint8_t>(1u << b), 0xFF, 0xBD}}) {
             mem_write(cpu.IY + 5, value);
             set_F(f_before);
-            test::clear_dirty();
+            cputest::clear_dirty();
             Z80State before = cpu;
             run_indexed(0xFD, 5, static_cast<uint8_t>(op));
             EXPECT_EQ(reg_F(), f_after) << std::hex << "op " << op << " on " << int{value};
             EXPECT_EQ(mem_read(cpu.IY + 5), value);
-            EXPECT_EQ(test::dirty_lines(), 1) << "only the line of the code, placed by run_at";
+            EXPECT_EQ(cputest::dirty_lines(), 1) << "only the line of the code, placed by run_at";
             before.PC = cpu.PC;
             before.AF = static_cast<uint16_t>((before.AF & 0xFF00) | f_after);
-            EXPECT_TRUE(test::same_registers(cpu, before)) << std::hex << "op " << op;
+            EXPECT_TRUE(cputest::same_registers(cpu, before)) << std::hex << "op " << op;
         }
     }
 }
@@ -102,13 +104,13 @@ TEST_F(IndexedCb, BitWithAnyRegisterFieldTestsTheIndexedByte) {
 TEST_F(IndexedCb, ResAndSetWriteTheByteBackEvenUnchanged) {
     for (uint8_t op : {uint8_t{0x86}, uint8_t{0xC6}}) {
         mem_write(0xC200, op == 0x86 ? 0x00 : 0x01);
-        test::poke(CODE, {0xDD, 0xCB, 0x7F, op});
+        cputest::poke(CODE, {0xDD, 0xCB, 0x7F, op});
         cpu.IX = 0xC181;  // + 0x7F = 0xC200, line 4 of page 3
-        test::clear_dirty();
+        cputest::clear_dirty();
         cpu.PC = CODE;
-        test::step();
+        cputest::step();
         EXPECT_EQ(mem_read(0xC200), op == 0x86 ? 0x00 : 0x01);
-        EXPECT_EQ(page_table[3]->dirty[4], 1) << std::hex << int{op};
+        EXPECT_EQ(bus.written[(0xC000 + 4 * LINE_SIZE) / LINE_SIZE], 1) << std::hex << int{op};
     }
 }
 
@@ -118,18 +120,18 @@ TEST_F(IndexedCb, FormsWithARegisterCopyDoNothing) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
         for (unsigned op = 0; op < 256; ++op) {
             if ((op & 0xC0) == 0x40 || (op & 7) == 6) continue;
-            test::distinct_registers();
+            cputest::distinct_registers();
             uint16_t target = (prefix == 0xDD ? cpu.IX : cpu.IY) + 2;
             mem_write(target, 0x81);
-            test::poke(CODE, {prefix, 0xCB, 2, static_cast<uint8_t>(op)});
-            test::clear_dirty();
+            cputest::poke(CODE, {prefix, 0xCB, 2, static_cast<uint8_t>(op)});
+            cputest::clear_dirty();
             cpu.PC = CODE;
             Z80State before = cpu;
-            test::step();
+            cputest::step();
             before.PC = CODE + 4;
-            EXPECT_TRUE(test::same_registers(cpu, before)) << std::hex << int{prefix} << " CB op " << op;
+            EXPECT_TRUE(cputest::same_registers(cpu, before)) << std::hex << int{prefix} << " CB op " << op;
             EXPECT_EQ(mem_read(target), 0x81) << std::hex << int{prefix} << " CB op " << op;
-            EXPECT_EQ(test::dirty_lines(), 0) << std::hex << int{prefix} << " CB op " << op;
+            EXPECT_EQ(cputest::dirty_lines(), 0) << std::hex << int{prefix} << " CB op " << op;
         }
     }
 }

@@ -4,8 +4,9 @@
 #   disk     src/disk/*
 #   sound    src/sound/*
 #   video    src/video/*
-#   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*
 #   cpu      src/cpu/*
+#   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*, processor.*,
+#            machine_bus.h
 #   host     src/host/*
 #   shell    src/sam/shell.*, frame.h, frame_loop.cpp, command_line.*, main.cpp
 # A new area gets a level here and in doc/ARCHITECTURE.md.
@@ -21,7 +22,7 @@ function(level_of path out)
     set(level sound)
   elseif(path MATCHES "^video/")
     set(level video)
-  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports)\\.")
+  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|machine_bus)\\.")
     set(level machine)
   elseif(path MATCHES "^cpu/")
     set(level cpu)
@@ -35,15 +36,13 @@ function(level_of path out)
   set(${out} ${level} PARENT_SCOPE)
 endfunction()
 
-# What each level may include besides itself. Until the processor runs over
-# a bus of its own it reaches the machine's memory, ports and events
-# directly, the events through the frame loop's header.
+# What each level may include besides itself.
 set(allowed_memory "")
 set(allowed_disk "")
 set(allowed_sound "")
 set(allowed_video memory)
-set(allowed_machine memory disk sound video)
-set(allowed_cpu memory machine shell)
+set(allowed_machine memory disk sound video cpu)
+set(allowed_cpu "")
 set(allowed_host memory disk sound video machine)
 set(allowed_shell memory disk sound video machine cpu host)
 

@@ -9,13 +9,12 @@
 // processor must give (or, for the opcodes that do nothing here, states that
 // result outright); every rule counts how often it hid a difference.
 //
-// Our port accesses are tapped at link time (--wrap) and answered by a
-// synthetic device, the same one the peer reads from: a value that depends
-// on the port address and on the access's place in the instruction, so the
-// high address byte, the order and the number of reads all show in the
-// results.
+// Ours runs on the test bus, whose port log takes our accesses; both read a
+// synthetic device: a value that depends on the port address and on the
+// access's place in the instruction, so the high address byte, the order
+// and the number of reads all show in the results. The T-states each
+// instruction takes are compared too.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <z80ex/z80ex.h>
 
 #include <array>
@@ -25,14 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "cpu/z80.h"
-#include "sam/frame.h"
-#include "sam/memory.h"
-#include "test_support.h"
+#include "cpu_bus.h"
 
 namespace {
 
 using namespace orvane;
+using cputest::bus;
+using cputest::cpu;
+using cputest::LINE_SIZE;
+using cputest::LINES;
 
 struct PortAccess {
     bool out;
@@ -41,11 +41,10 @@ struct PortAccess {
     bool operator==(const PortAccess&) const = default;
 };
 
-std::vector<PortAccess> our_ports;
 std::vector<PortAccess> peer_ports;
 uint32_t port_seed = 0;
 
-uint8_t device_value(std::size_t index, uint16_t port) {
+uint8_t device_value(uint16_t port, std::size_t index) {
     uint32_t x = port_seed ^ (static_cast<uint32_t>(index) * 0x9E3779B1u) ^ (port * 0x85EBCA77u);
     x ^= x >> 15;
     x *= 0x2C1B3C6Du;
@@ -53,21 +52,11 @@ uint8_t device_value(std::size_t index, uint16_t port) {
     return static_cast<uint8_t>(x);
 }
 
-}  // namespace
-
-// The processor's calls of port_in and port_out land here instead of the
-// machine's ports (see the link options of this program).
-extern "C" uint8_t __wrap__ZN6orvane7port_inEhh(uint8_t low, uint8_t high) {
-    uint16_t port = static_cast<uint16_t>(low | (high << 8));
-    uint8_t v = device_value(our_ports.size(), port);
-    our_ports.push_back({false, port, v});
-    return v;
+std::vector<PortAccess> our_ports() {
+    std::vector<PortAccess> ports;
+    for (const cputest::PortAccess& a : bus.ports) ports.push_back({a.out, a.port, a.value});
+    return ports;
 }
-extern "C" void __wrap__ZN6orvane8port_outEhhh(uint8_t low, uint8_t high, uint8_t value) {
-    our_ports.push_back({true, static_cast<uint16_t>(low | (high << 8)), value});
-}
-
-namespace {
 
 // ---- the peer ----
 
@@ -93,7 +82,7 @@ void peer_write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void*) {
     peer_writes.push_back(address);
 }
 Z80EX_BYTE peer_in(Z80EX_CONTEXT*, Z80EX_WORD port, void*) {
-    uint8_t v = device_value(peer_ports.size(), port);
+    uint8_t v = device_value(port, peer_ports.size());
     peer_ports.push_back({false, port, v});
     return v;
 }
@@ -104,7 +93,7 @@ Z80EX_BYTE peer_int_vector(Z80EX_CONTEXT*, void*) { return 0xFF; }
 
 struct Regs {
     uint16_t AF, BC, DE, HL, IX, IY, PC, SP, AF_alt, BC_alt, DE_alt, HL_alt;
-    uint8_t I, iff1, iff2, im, frame_event;
+    uint8_t I, iff1, iff2, im, halted;
     bool operator==(const Regs&) const = default;
 };
 
@@ -115,7 +104,7 @@ Regs our_regs() {
     uint8_t im = (cpu.int_state & IM2_BIT) ? 2 : (cpu.int_state & IM1_BIT) ? 1 : 0;
     return {cpu.AF, cpu.BC, cpu.DE, cpu.HL, cpu.IX, cpu.IY, cpu.PC, cpu.SP, cpu.AF_alt, cpu.BC_alt,
             cpu.DE_alt, cpu.HL_alt, cpu.I, static_cast<uint8_t>(cpu.int_state & IFF1),
-            static_cast<uint8_t>((cpu.int_state & IFF2) ? 1 : 0), im, frame_event.load()};
+            static_cast<uint8_t>((cpu.int_state & IFF2) ? 1 : 0), im, cpu.halted};
 }
 
 Regs peer_regs(Z80EX_CONTEXT* z) {
@@ -123,7 +112,8 @@ Regs peer_regs(Z80EX_CONTEXT* z) {
     return {g(regAF),  g(regBC),  g(regDE),  g(regHL),  g(regIX),
             g(regIY),  g(regPC),  g(regSP),  g(regAF_), g(regBC_),
             g(regDE_), g(regHL_), static_cast<uint8_t>(g(regI)), static_cast<uint8_t>(g(regIFF1)),
-            static_cast<uint8_t>(g(regIFF2)), static_cast<uint8_t>(g(regIM)), frame_event.load()};
+            static_cast<uint8_t>(g(regIFF2)), static_cast<uint8_t>(g(regIM)),
+            static_cast<uint8_t>(z80ex_doing_halt(z) ? 1 : 0)};
 }
 
 void load_peer(Z80EX_CONTEXT* z, const Regs& r) {
@@ -168,23 +158,23 @@ void load_ours(const Regs& r) {
     cpu.I = r.I;
     cpu.int_state = static_cast<uint8_t>((r.iff1 ? IFF1 : 0) | (r.iff2 ? IFF2 : 0) | (r.im == 1 ? IM1_BIT : 0) |
                                          (r.im == 2 ? IM2_BIT : 0));
+    cpu.halted = r.halted;
 }
 
 std::string describe(const Regs& r) {
     char s[200];
     std::snprintf(s, sizeof s,
                   "AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X PC=%04X SP=%04X AF'=%04X BC'=%04X DE'=%04X "
-                  "HL'=%04X I=%02X IFF1=%u IFF2=%u IM=%u event=%u",
+                  "HL'=%04X I=%02X IFF1=%u IFF2=%u IM=%u halted=%u",
                   r.AF, r.BC, r.DE, r.HL, r.IX, r.IY, r.PC, r.SP, r.AF_alt, r.BC_alt, r.DE_alt, r.HL_alt, r.I,
-                  r.iff1, r.iff2, r.im, r.frame_event);
+                  r.iff1, r.iff2, r.im, r.halted);
     return s;
 }
 
-// ---- our memory, seen through the sections ----
+// ---- our memory ----
 
-uint8_t& our_byte(uint16_t address) { return read_section[address >> 14]->data[address & 0x3FFF]; }
-uint8_t& dirty_flag(int line) { return write_section[line >> 7]->dirty[line & 0x7F]; }
-constexpr int LINES = 65536 / LINE_SIZE;
+uint8_t& our_byte(uint16_t address) { return bus.memory[address]; }
+uint8_t& dirty_flag(int line) { return bus.written[line]; }
 
 // ---- what an instruction is, for the rules ----
 
@@ -232,6 +222,7 @@ enum Rule {
     RULE_OUT_N_HIGH_ZERO,   // OUT (n),A puts 0 on the high byte of the port address
     RULE_EI_DI_KEEP_IFF2,   // EI and DI change IFF1 alone
     RULE_RETI_PLAIN,        // RETI is a plain return: the flip-flops stay as they were
+    RULE_HALT_PC_PAST,      // halted, PC is past the HALT (the peer keeps it on the HALT until the interrupt)
     RULE_WHOLE_REPEAT,      // LDDR, CPIR, CPDR, INIR, INDR, OTIR, OTDR finish in one step (the
                             // peer is run on until it leaves the instruction)
     // Results stated outright.
@@ -241,16 +232,15 @@ enum Rule {
     RULE_INDEX_HALT,        // DD/FD 76: nothing with IFF1 clear, steps back to the 76 with it set
     RULE_REPEATED_PREFIX,   // DD/FD DD/FD: steps back to the second prefix
     RULE_INDEX_CB_COPIES,   // DD/FD CB d op with a register copy: nothing at all
-    RULE_HALT,              // HALT: with IFF1 clear stays put and quits; with it set waits for the event
     RULE_COUNT
 };
 
 const char* const rule_names[RULE_COUNT] = {
-    "flags-5-3-not-computed", "daa-own-h-and-non-bcd",  "bit-keeps-s-pv",      "ld-a-i/r-p/v-is-iff1",
-    "ld-a-r-keeps-a",         "io-block-flags-whole",   "out-n-a-high-byte-0", "ei-di-keep-iff2",
-    "reti-plain-return",      "whole-repeat-one-step",  "ed-copies-do-nothing", "ed-ed-steps-back",
-    "dd/fd-ed-consumed",      "dd/fd-76",               "repeated-prefix",     "dd/fd-cb-copies-do-nothing",
-    "halt",
+    "flags-5-3-not-computed", "daa-own-h-and-non-bcd", "bit-keeps-s-pv",        "ld-a-i/r-p/v-is-iff1",
+    "ld-a-r-keeps-a",         "io-block-flags-whole",  "out-n-a-high-byte-0",   "ei-di-keep-iff2",
+    "reti-plain-return",      "halt-pc-past-the-halt", "whole-repeat-one-step", "ed-copies-do-nothing",
+    "ed-ed-steps-back",       "dd/fd-ed-consumed",     "dd/fd-76",              "repeated-prefix",
+    "dd/fd-cb-copies-do-nothing",
 };
 
 bool ed_does_nothing(uint8_t op) {
@@ -297,6 +287,7 @@ struct Outcome {
     Regs regs;
     std::vector<PortAccess> ports;
     std::vector<int> lines;  // memory lines written
+    uint64_t tstates;        // the instruction's
 };
 
 std::vector<std::string> differences(const Outcome& want, const Outcome& got) {
@@ -326,7 +317,12 @@ std::vector<std::string> differences(const Outcome& want, const Outcome& got) {
     reg("IFF1", w.iff1, g.iff1);
     reg("IFF2", w.iff2, g.iff2);
     reg("IM", w.im, g.im);
-    reg("frame_event", w.frame_event, g.frame_event);
+    reg("halted", w.halted, g.halted);
+    if (want.tstates != got.tstates) {
+        std::snprintf(s, sizeof s, "T-states: want %llu, got %llu", static_cast<unsigned long long>(want.tstates),
+                      static_cast<unsigned long long>(got.tstates));
+        d.push_back(s);
+    }
     if (want.lines != got.lines) {
         std::snprintf(s, sizeof s, "memory lines written: want %zu, got %zu", want.lines.size(), got.lines.size());
         d.push_back(s);
@@ -357,7 +353,9 @@ std::vector<std::string> differences(const Outcome& want, const Outcome& got) {
     return d;
 }
 
-bool same(const Outcome& a, const Outcome& b) { return a.regs == b.regs && a.ports == b.ports && a.lines == b.lines; }
+bool same(const Outcome& a, const Outcome& b) {
+    return a.regs == b.regs && a.ports == b.ports && a.lines == b.lines && a.tstates == b.tstates;
+}
 
 std::vector<int> our_written_lines() {
     std::vector<int> lines;
@@ -416,15 +414,14 @@ struct Generator {
 class Z80exPeer : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::fresh_machine();
+        cputest::fresh();
+        bus.device = device_value;
         peer = z80ex_create(peer_read, nullptr, peer_write, nullptr, peer_in, nullptr, peer_out, nullptr,
                             peer_int_vector, nullptr);
         ASSERT_NE(peer, nullptr);
     }
     void TearDown() override {
         z80ex_destroy(peer);
-        test::release_machine();
-        frame_event.store(EVENT_NONE);
     }
 
     void fill_memory(Generator& g) {
@@ -441,7 +438,7 @@ protected:
                              &r.AF_alt, &r.BC_alt, &r.DE_alt, &r.HL_alt};
         for (uint16_t* w : words) *w = static_cast<uint16_t>(g.rng());
         r.I = g.byte();
-        r.iff1 = static_cast<uint8_t>(g.below(4) != 0);  // mostly on: HALT then waits instead of quitting
+        r.iff1 = static_cast<uint8_t>(g.below(2));
         r.iff2 = static_cast<uint8_t>(g.below(2));
         r.im = static_cast<uint8_t>(g.below(3));
         load_ours(r);
@@ -468,27 +465,30 @@ protected:
         for (int i = 0; i < 4; ++i) bytes[i] = peer_mem[static_cast<uint16_t>(pc + i)];
 
         port_seed = static_cast<uint32_t>(stats.compared * 2654435761u);
-        our_ports.clear();
+        bus.ports.clear();
         peer_ports.clear();
         peer_writes.clear();
         for (int line = 0; line < LINES; ++line) dirty_flag(line) = 0;
 
         load_peer(peer, before);
-        z80_step();
+        const uint64_t start = cpu.tstates;
+        cputest::z80_step();
         if (spoil) spoil();
         const Regs after = our_regs();
+        const uint64_t took = cpu.tstates - start;
         if (went_back) {
             bool mid = ins.kind == Kind::repeated_prefix || ins.kind == Kind::index_halt ||
                        (ins.kind == Kind::ed && ins.op == 0xED);
             bool ldir = ins.kind == Kind::ed && ins.op == 0xB0;
             *went_back = (ldir && after.PC == pc) || (mid && after.PC == static_cast<uint16_t>(pc + 1));
         }
-        Outcome got{after, our_ports, our_written_lines()};
+        Outcome got{after, our_ports(), our_written_lines(), took};
 
         // The peer runs one instruction; its prefixes are steps of their own.
+        uint64_t peer_t = 0;
         auto peer_instruction = [&] {
             int guard = 0;
-            do z80ex_step(peer);
+            do peer_t += static_cast<uint64_t>(z80ex_step(peer));
             while (z80ex_last_op_type(peer) != 0 && ++guard < 70000);
         };
         peer_instruction();
@@ -498,19 +498,23 @@ protected:
         Outcome peer_result;
         bool stated = true;  // the rule states the whole result
         Regs expect = before;
+        uint64_t expect_t = 0;  // 0: the peer's count, which is the documented one
 
         switch (ins.kind) {
             case Kind::repeated_prefix:
                 applied.push_back(RULE_REPEATED_PREFIX);
                 expect.PC = static_cast<uint16_t>(pc + 1);
+                expect_t = 4;
                 break;
             case Kind::index_ed:
                 applied.push_back(RULE_INDEX_ED);
                 expect.PC = static_cast<uint16_t>(pc + 2);
+                expect_t = 8;
                 break;
             case Kind::index_halt:
                 applied.push_back(RULE_INDEX_HALT);
                 expect.PC = static_cast<uint16_t>(pc + (before.iff1 ? 1 : 2));
+                expect_t = before.iff1 ? 4 : 8;
                 break;
             case Kind::index_cb:
                 if ((ins.op & 7) != 6 && (ins.op & 0xC0) != 0x40) {
@@ -527,25 +531,12 @@ protected:
                 } else if (ins.op == 0xED) {
                     applied.push_back(RULE_ED_ED_STEPS_BACK);
                     expect.PC = static_cast<uint16_t>(pc + 1);
+                    expect_t = 4;
                 } else {
                     stated = false;
                 }
                 break;
             case Kind::base:
-                if (ins.op == 0x76 && !ins.indexed) {
-                    applied.push_back(RULE_HALT);
-                    if (before.iff1) {
-                        expect.PC = static_cast<uint16_t>(pc + 1);
-                    } else {
-                        expect.frame_event = EVENT_QUIT;
-                        char msg[64];
-                        std::snprintf(msg, sizeof msg, "CPU HALTed and stuck at PC=%04Xh\n", pc);
-                        halt_messages += msg;
-                    }
-                } else {
-                    stated = false;
-                }
-                break;
             case Kind::cb:
                 stated = false;
                 break;
@@ -565,7 +556,7 @@ protected:
             }
             pinned = false;
         }
-        peer_result = {peer_regs(peer), peer_ports, peer_written_lines()};
+        peer_result = {peer_regs(peer), peer_ports, peer_written_lines(), peer_t};
 
         // Each rule counts the steps where it changed the result wanted.
         auto count = [&](Rule r, bool changed) {
@@ -573,7 +564,7 @@ protected:
             if (changed) ++stats.hid[r];
         };
         if (stated) {
-            want = {expect, {}, {}};
+            want = {expect, {}, {}, expect_t ? expect_t : peer_t};
             for (Rule r : applied) count(r, !same(want, peer_result));
         } else {
             want = peer_result;
@@ -621,6 +612,8 @@ protected:
             if (ins.kind == Kind::base && (ins.op == 0xF3 || ins.op == 0xFB))
                 adjust(RULE_EI_DI_KEEP_IFF2, [&] { w.iff2 = before.iff2; });
             if (ins.kind == Kind::ed && ins.op == 0x4D) adjust(RULE_RETI_PLAIN, [&] { w.iff1 = before.iff1; });
+            if (ins.kind == Kind::base && ins.op == 0x76 && !ins.indexed)
+                adjust(RULE_HALT_PC_PAST, [&] { w.PC = static_cast<uint16_t>(pc + 1); });
             if (ins.kind == Kind::ed && is_whole_repeat(ins.op)) count(RULE_WHOLE_REPEAT, peer_steps > 1);
         }
 
@@ -662,7 +655,9 @@ protected:
                 peer_mem[a] = our_byte(a);
             }
         for (uint16_t a : peer_writes) peer_mem[a] = our_byte(a);
-        frame_event.store(EVENT_FRAME);
+        // A HALT is woken at once, as an interrupt would, so the stream goes
+        // on after it.
+        cpu.halted = 0;
         return diff;
     }
 
@@ -674,7 +669,6 @@ protected:
         for (int c = 0; c < cases; ++c) {
             fill_memory(g);
             random_state(g);
-            frame_event.store(EVENT_FRAME);  // a HALT with IFF1 set finds its event at once
             bool went_back = false;
             int same = 0;
             for (int s = 0; s < steps; ++s) {
@@ -695,7 +689,6 @@ protected:
     }
 
     Z80EX_CONTEXT* peer = nullptr;
-    std::string halt_messages;
     void (*spoil)() = nullptr;  // plants a fault in our result (self-test)
 };
 
@@ -708,45 +701,42 @@ void print_stats(const Stats& s) {
     for (int r = 0; r < RULE_COUNT; ++r) std::printf("%-28s %10ld %10ld\n", rule_names[r], s.applied[r], s.hid[r]);
 }
 
-// Catches the processor's own stdout (the HALT message) in a file.
-struct StdoutCapture {
-    explicit StdoutCapture(const std::string& path) {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        dup2(fileno(f), STDOUT_FILENO);
-        std::fclose(f);
-    }
-    ~StdoutCapture() {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    int saved;
-};
-
-std::string read_file(const std::string& path) {
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 TEST_F(Z80exPeer, RandomStreamsAgreeOutsideTheDefinedDifferences) {
-    test::TempDir dir;
     std::vector<std::string> faults;
-    Stats stats;
-    {
-        StdoutCapture capture(dir.file("stdout"));
-        stats = run_streams(20240611, 400, 1000, faults);
-    }
+    Stats stats = run_streams(20240611, 400, 1000, faults);
     print_stats(stats);
     for (auto& f : faults) ADD_FAILURE() << f;
-    EXPECT_EQ(read_file(dir.file("stdout")), halt_messages) << "the HALT messages, one per HALT with IFF1 clear";
+}
+
+// Accepting an interrupt, maskable in each mode (with nothing on the data
+// bus: 0xFF) and non-maskable, from random states: registers, the bytes
+// pushed and the T-states agree. IFF2 is this processor's own: EI and DI
+// leave it alone, so a maskable interrupt keeps it and an NMI saves IFF1 in
+// it, where the peer clears it and keeps it.
+TEST_F(Z80exPeer, InterruptAcceptanceAgrees) {
+    Generator g(77);
+    for (int c = 0; c < 1000; ++c) {
+        fill_memory(g);
+        random_state(g);
+        const bool nmi = g.below(4) == 0;
+        cpu.int_state |= IFF1;
+        const Regs before = our_regs();
+        load_peer(peer, before);
+        for (int line = 0; line < LINES; ++line) dirty_flag(line) = 0;
+        peer_writes.clear();
+        const uint64_t start = cpu.tstates;
+        if (nmi) z80_nmi(cpu, bus);
+        else ASSERT_TRUE(z80_interrupt(cpu, bus));
+        const uint64_t peer_t = static_cast<uint64_t>(nmi ? z80ex_nmi(peer) : z80ex_int(peer));
+        ASSERT_GT(peer_t, 0u) << "the peer did not take it";
+        Outcome got{our_regs(), {}, our_written_lines(), cpu.tstates - start};
+        Outcome want{peer_regs(peer), {}, peer_written_lines(), peer_t};
+        want.regs.iff2 = nmi ? before.iff1 : before.iff2;
+        auto diff = differences(want, got);
+        for (auto& d : diff)
+            ADD_FAILURE() << (nmi ? "NMI" : "IM " + std::to_string(before.im)) << " from " << describe(before) << ": "
+                          << d;
+    }
 }
 
 // The comparison itself must see a wrong register, a stray memory write and
@@ -764,9 +754,10 @@ TEST_F(Z80exPeer, ComparisonSeesPlantedFaults) {
     };
     const Plant plants[] = {
         {"register", {0x00, 0, 0, 0}, [] { cpu.BC ^= 0x0100; }, "BC:"},
-        {"memory", {0x00, 0, 0, 0}, [] { mem_write(0x1234, static_cast<uint8_t>(mem_read(0x1234) + 1)); },
+        {"memory", {0x00, 0, 0, 0}, [] { cputest::mem_write(0x1234, static_cast<uint8_t>(cputest::mem_read(0x1234) + 1)); },
          "memory lines written"},
-        {"port", {0x00, 0, 0, 0}, [] { our_ports.push_back({true, 0x12FE, 0}); }, "ports:"},
+        {"port", {0x00, 0, 0, 0}, [] { bus.ports.push_back({true, 0x12FE, 0, 0}); }, "ports:"},
+        {"time", {0x00, 0, 0, 0}, [] { ++cpu.tstates; }, "T-states:"},
     };
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.what);

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "cpu/z80.h"
+#include "sam/processor.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "test_support.h"

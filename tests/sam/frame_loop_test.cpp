@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "cpu/z80.h"
 #include "display_fixture.h"
+#include "sam/processor.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"

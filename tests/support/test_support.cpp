@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "cpu/z80.h"
+#include "sam/processor.h"
 #include "sam/memory.h"
 
 namespace orvane::test {

@@ -1,11 +1,7 @@
-#include "cpm_machine.h"
+#include "cpm_image.h"
 
 #include <cstdio>
 #include <cstring>
-
-#include "cpu/z80.h"
-#include "host/printer.h"
-#include "sam/memory.h"
 
 namespace orvane::cpm {
 
@@ -52,55 +48,34 @@ constexpr uint8_t bdos[] = {
 };
 static_assert(sizeof bdos <= STOP_COUNT - BDOS_BASE);
 
-void put(uint16_t address, const uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) mem_write(static_cast<uint16_t>(address + i), bytes[i]);
-}
-
-long file_size(std::FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(f);
-    if (std::fseek(f, 0, SEEK_SET) != 0) return -1;
-    return size;
-}
-
 }  // namespace
 
-const char* load(const char* path, uint8_t stop_after_lines) {
+const char* load(const char* path, Image& image, uint8_t stop_after_lines) {
     std::FILE* program = std::fopen(path, "rb");
     if (!program) return "cannot open the program";
-    long size = file_size(program);
-    if (size <= 0 || size > BDOS_BASE - PROGRAM_BASE) {
-        std::fclose(program);
-        return "a program must hold 1 to 65024 bytes";
-    }
-    if (alloc_pages(RAM_PAGES) != 0) {
-        std::fclose(program);
-        return "not enough memory";
-    }
-    reset_registers();
-    reset_paging();
-    set_lmpr(0x20);  // RAM page 0 in section A, page 1 in B
-    set_hmpr(0x02);  // pages 2 and 3 in C and D
-    // The BDOS prints through the printer port: the host's printer is on it.
-    printer_service = biosprint;
-    biosprint(PRINTER_INIT, 0, 0);
-    for (int page = 0; page < 4; ++page) std::memset(page_table[page]->data, 0, PAGE_SIZE);
-
-    // Section A holds page 0, so address 0x0100 is page 0, offset 0x0100.
-    int loaded = load_into_pages(program, 0, PROGRAM_BASE, static_cast<int32_t>(size));
+    std::memset(image.memory, 0, sizeof image.memory);
+    // One byte more than fits shows a program that is too long.
+    constexpr std::size_t room = BDOS_BASE - PROGRAM_BASE;
+    std::size_t size = std::fread(image.memory + PROGRAM_BASE, 1, room + 1, program);
+    bool failed = std::ferror(program) != 0;
     std::fclose(program);
-    if (loaded != 0) return "cannot read the program";
+    if (failed) return "cannot read the program";
+    if (size == 0 || size > room) return "a program must hold 1 to 65024 bytes";
 
-    put(0x0000, warm_boot, sizeof warm_boot);
+    std::memcpy(image.memory, warm_boot, sizeof warm_boot);
+    // JP BDOS; the word at 6 is the top of memory.
     const uint8_t jump_to_bdos[] = {0xC3, BDOS_BASE & 0xFF, BDOS_BASE >> 8};
-    put(BDOS_ENTRY, jump_to_bdos, sizeof jump_to_bdos);  // the word at 6 is the top of memory
-    put(BDOS_BASE, bdos, sizeof bdos);
-    mem_write(STOP_COUNT, stop_after_lines);
+    std::memcpy(image.memory + BDOS_ENTRY, jump_to_bdos, sizeof jump_to_bdos);
+    std::memset(image.memory + BDOS_BASE, 0, 65536 - BDOS_BASE);
+    std::memcpy(image.memory + BDOS_BASE, bdos, sizeof bdos);
+    image.memory[STOP_COUNT] = stop_after_lines;
 
-    // As if called by the command processor: a RET from the program warm boots.
-    cpu.SP = BDOS_BASE;
-    push_word(0x0000);
-    cpu.PC = PROGRAM_BASE;
+    // As if called by the command processor: a RET from the program warm
+    // boots.
+    image.sp = BDOS_BASE - 2;
+    image.memory[image.sp] = 0x00;
+    image.memory[image.sp + 1] = 0x00;
+    image.pc = PROGRAM_BASE;
     return nullptr;
 }
 
