@@ -70,7 +70,8 @@ void disk_requests() {
 }  // namespace
 
 void frame_work() {
-    screen_refresh();
+    screen_frame_end();
+    display_show();
     frame_start_tstate += T_STATES_PER_FRAME;
     audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
@@ -101,7 +102,8 @@ void frame_work() {
 void machine_reset() {
     reset_registers();
     reset_paging();
-    if (const int error = display_init()) fatal_exit(error);
+    // The window stays: a new one would not have the keyboard.
+    screen_reset();
     if (printer_service) printer_service(PRINTER_INIT, 0, 0);
     drives_reset();
     sound_reset(emulated_now());
