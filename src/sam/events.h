@@ -23,6 +23,10 @@ extern std::atomic<int32_t> eject_pending[2];
 // F6 presses, counted by the keyboard thread and taken by the host's audio
 // at the next frame.
 extern std::atomic<int32_t> mute_presses;
+// F5: a screenshot; F7 and Alt+Enter: between window and whole screen; taken
+// by frame_work.
+extern std::atomic<int32_t> screenshot_pending;
+extern std::atomic<int32_t> fullscreen_pending;
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 

@@ -9,6 +9,7 @@
 #include "host/disk_chooser.h"
 #include "host/disk_files.h"
 #include "host/display.h"
+#include "host/screenshot.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
@@ -72,6 +73,13 @@ void disk_requests() {
 void frame_work() {
     screen_frame_end();
     display_show();
+    if (screenshot_pending.exchange(0, std::memory_order_acq_rel)) save_screenshot();
+    if (fullscreen_pending.exchange(0, std::memory_order_acq_rel)) {
+        if (const int error = display_toggle_fullscreen()) fatal_exit(error);
+        // A key held across the switch may have its release go to the old
+        // window; none is left held down for the machine.
+        for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+    }
     frame_start_tstate += T_STATES_PER_FRAME;
     audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {
