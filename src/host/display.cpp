@@ -20,6 +20,8 @@ int32_t display_fullscreen = 0;
 
 namespace {
 
+constexpr const char* TITLE = "Orvane";
+
 // The picture at the scale it is shown at, rows written as they change and
 // copied to the screen from here.
 BITMAP* shown = nullptr;
@@ -68,7 +70,7 @@ bool set_mode(bool fullscreen) {
     shown_x = (SCREEN_W - shown->w) / 2;
     shown_y = (SCREEN_H - shown->h) / 2;
     clear_to_color(screen, makecol(0, 0, 0));
-    give_keyboard_to_window();
+    claim_window(TITLE);
     return true;
 }
 
@@ -133,7 +135,7 @@ int display_init() {
     display_initialised = 1;
     std::atexit(release_bitmaps);
     watch_display_connection();
-    set_window_title("Orvane");
+    set_window_title(TITLE);
     if (!set_mode(fullscreen_wanted())) return screen ? 1 : 3;
     display_repaint();
     return 0;

@@ -14,12 +14,12 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-void give_keyboard_to_window() {
+void claim_window(const char* title) {
     if (!_xwin.display || !_xwin.window) return;
     // A connection of its own: Allegro's is used by its background thread.
     Display* display = XOpenDisplay(DisplayString(_xwin.display));
     if (!display) return;
-    const Window window = _xwin.window;
+    const Window window = _xwin.window, whole_screen = _xwin.fs_window;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     XWindowAttributes a{};
     while (XGetWindowAttributes(display, window, &a) && a.map_state != IsViewable &&
@@ -29,6 +29,7 @@ void give_keyboard_to_window() {
     // reason to end the program, as Xlib's own handler would.
     XSync(display, False);
     XErrorHandler previous = XSetErrorHandler(ignore_error);
+    if (whole_screen) XStoreName(display, whole_screen, title);
     if (a.map_state == IsViewable) XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     XSetErrorHandler(previous);
