@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "machine_screen.h"
+#include "video/palette.h"
+#include "video/pixels.h"
 #include "window_session.h"
 
 namespace orvane::test {
@@ -146,6 +148,47 @@ TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
     // BREAK does, with its own report; the statement number is where the
     // interpreter was in line 10 (0 between statements, 1 inside GOTO).
     EXPECT_TRUE(wait_for_text(m, "15 BREAK into program, 10:")) << report(m, name("nmi"));
+}
+
+// PALETTE i,c LINE l changes entry i from display line 175 - l down (BASIC
+// counts l up from 16 lines above the foot of the screen): the ROM's
+// handler, started by a line interrupt two lines up, waits for the beam to
+// leave the display of the line above and writes the entry in its border,
+// so the change shows from the line named, border and all. Three at once:
+// the first and the last lines it takes and one between. Entry 0 is BASIC's
+// paper and border, black again from the top of every frame.
+TEST_F(RomSession, PaletteLineChangesTheEntryFromItsLine) {
+    const struct {
+        int line;
+        uint8_t colour;
+    } splits[] = {{174, 0x22}, {100, 0x44}, {-16, 0x7F}};
+    const auto colour_at = [&](int y) {
+        uint8_t colour = 0;
+        for (const auto& s : splits)
+            if (y >= 175 - s.line) colour = s.colour;
+        const uint32_t c = sam_rgb(colour);
+        return Rgb{red_of(c), green_of(c), blue_of(c)};
+    };
+    // Left border, the display's last column (no text reaches it), right
+    // border.
+    constexpr int COLUMNS[] = {0, WINDOW_X + DISPLAY_W - 1, PC_SCREEN_W - 1};
+    std::string wrong;
+    const auto split_shown = [&](const Picture& p) {
+        wrong.clear();
+        for (int y = 0; y < DISPLAY_H && wrong.empty(); ++y)
+            for (int x : COLUMNS)
+                if (!(pc_pixel(p, x, WINDOW_Y + y) == colour_at(y))) {
+                    wrong = "display line " + std::to_string(y) + " at x " + std::to_string(x) + " is " +
+                            to_string(pc_pixel(p, x, WINDOW_Y + y)) + ", not " + to_string(colour_at(y));
+                    break;
+                }
+        return wrong.empty();
+    };
+    enter_basic();
+    for (const auto& s : splits)
+        enter("PALETTE 0," + std::to_string(s.colour) + " LINE " + std::to_string(s.line));
+    EXPECT_TRUE(m.wait_for([&](const Picture& p) { return has_line(p, "0 OK, 0:1") && split_shown(p); }))
+        << wrong << "\n" << report(m, name("split"));
 }
 
 TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
