@@ -150,22 +150,25 @@ TEST_F(RomSession, NmiKeyBreaksIntoTheRunningProgram) {
     EXPECT_TRUE(wait_for_text(m, "15 BREAK into program, 10:")) << report(m, name("nmi"));
 }
 
-// PALETTE i,c LINE l changes entry i from display line 175 - l down (BASIC
-// counts l up from 16 lines above the foot of the screen): the ROM's
-// handler, started by a line interrupt two lines up, waits for the beam to
-// leave the display of the line above and writes the entry in its border,
-// so the change shows from the line named, border and all. Three at once:
-// the first and the last lines it takes and one between. Entry 0 is BASIC's
-// paper and border, black again from the top of every frame.
+// PALETTE i,c LINE l changes entry i from the display line that l names
+// down. BASIC counts l up from its graphics origin, two character heights
+// above the foot of the screen (18 lines with the 9-line characters of its
+// start-up), so l is display line 173 - l, and 172 to -18 are the lines it
+// takes (line 0 is refused). The ROM's handler, started by a line interrupt
+// two lines up, waits for the beam to leave the display of the line above
+// and writes the entry in its border, so the change shows from the line
+// named, border and all. Three at once: the first and the last lines it
+// takes and one between. Entry 0 is BASIC's paper and border, black again
+// from the top of every frame.
 TEST_F(RomSession, PaletteLineChangesTheEntryFromItsLine) {
     const struct {
         int line;
         uint8_t colour;
-    } splits[] = {{174, 0x22}, {100, 0x44}, {-16, 0x7F}};
+    } splits[] = {{172, 0x22}, {100, 0x44}, {-18, 0x7F}};
     const auto colour_at = [&](int y) {
         uint8_t colour = 0;
         for (const auto& s : splits)
-            if (y >= 175 - s.line) colour = s.colour;
+            if (y >= 173 - s.line) colour = s.colour;
         const uint32_t c = sam_rgb(colour);
         return Rgb{red_of(c), green_of(c), blue_of(c)};
     };
