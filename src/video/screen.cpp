@@ -50,8 +50,7 @@ void prepare_screen() {
     clear_to_color(pc_screen, BORDER_COLOUR);
     show_rows(0, PC_SCREEN_W, 0, PC_SCREEN_H - 1);
     screen_window = create_sub_bitmap(pc_screen, WINDOW_X, WINDOW_Y, DISPLAY_W, DISPLAY_H);
-    for (int e = 0; e < 16; ++e) set_clut_entry(e, 0);
-    set_border(0);
+    clut_reset();
 }
 
 // Runs before Allegro's own exit routine, which is registered earlier and
