@@ -1,8 +1,9 @@
 // Speed of the processor core against z80ex, a Z80 core written elsewhere,
 // on the first groups of the instruction exerciser.
 //
-// Ours runs twice: on the machine (its run loop z80_run, paged memory, the
-// event test after every instruction, printing through the printer ports)
+// Ours runs twice: on the machine (its run loop z80_run at max speed, paged
+// memory, the frames' interrupts and frame work, printing through the
+// printer ports)
 // and on cpm-run's flat bus. The peer runs the same memory image on a flat
 // 64 KB array. A run ends when the BDOS has printed the title and the groups
 // asked for (ORVANE_BENCH_GROUPS, default 2) and jumps to the warm boot.
@@ -23,6 +24,7 @@
 #include "cpm_bus.h"
 #include "cpm_image.h"
 #include "cpu/z80.h"
+#include "host/pacing.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
@@ -67,6 +69,7 @@ bool load_machine(benchmark::State& state) {
     for (int page = 0; page < 4; ++page) std::memcpy(page_table[page]->data, image.memory + page * PAGE_SIZE, PAGE_SIZE);
     cpu.PC = image.pc;
     cpu.SP = image.sp;
+    set_speed(Speed::max);
     return true;
 }
 

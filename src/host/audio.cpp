@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/notice.h"
 #include "host/speakers.h"
 #include "host/wav_record.h"
 #include "sound/sound.h"
@@ -49,8 +50,7 @@ void audio_frame(uint64_t until) {
     if (mute_presses.exchange(0, std::memory_order_acq_rel) % 2) {
         muted = !muted;
         update_speakers();
-        std::fprintf(stderr, muted ? "orvane: sound muted (F6 turns it on)\n" : "orvane: sound on\n");
-        std::fflush(stderr);
+        notice(muted ? "sound muted (F6 turns it on)" : "sound on");
     }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);

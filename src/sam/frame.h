@@ -1,64 +1,46 @@
-// The frame loop: the 50 Hz tick, the machine events and the machine reset.
+// The frame loop: the machine run in emulated time a frame at a time, the
+// requests taken between frames, and the machine reset.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "sam/frame_geometry.h"
+
 namespace orvane {
 
-constexpr uint8_t EVENT_NONE = 0;
-constexpr uint8_t EVENT_FRAME = 1;
-constexpr uint8_t EVENT_QUIT = 2;
-constexpr uint8_t EVENT_NMI = 3;
+// Requests to the machine: F10, the close button and SIGINT/SIGTERM quit,
+// F12 the NMI, F11 the reset, F1 the quick-load, F2/F3 (Shift: eject) the
+// disk drives. Each is a bit of one word, set by whoever posts it (the
+// keyboard thread, a signal handler) and left set until the main thread
+// takes the whole word at the next frame boundary, so nothing posted is
+// lost and a request posted twice in a frame is carried out once.
+constexpr uint32_t REQUEST_QUIT = 1u << 0;
+constexpr uint32_t REQUEST_NMI = 1u << 1;
+constexpr uint32_t REQUEST_RESET = 1u << 2;
+constexpr uint32_t REQUEST_LOAD = 1u << 3;
+constexpr uint32_t insert_request(int drive) { return 1u << (4 + drive); }
+constexpr uint32_t eject_request(int drive) { return 1u << (6 + drive); }
 
-// Written by the timer and keyboard threads and by the main thread; tested
-// after every instruction.
-extern std::atomic<uint8_t> frame_event;
-// Set by the hotkeys on the keyboard thread, taken by frame_work.
-extern std::atomic<int32_t> reset_pending;
-extern std::atomic<int32_t> load_pending;
-// F2/F3 and Shift+F2/F3: a disk to choose for drive 1 or 2, or the drive
-// to empty; taken by frame_work.
-extern std::atomic<int32_t> insert_pending[2];
-extern std::atomic<int32_t> eject_pending[2];
-// The low five bits of STATUS; only frame_tick writes them.
-extern std::atomic<uint8_t> status_low;
+extern std::atomic<uint32_t> machine_requests;
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "posted from signal handlers");
 
-// Set with every quit posted and taken when the run ends. A quit (F10, the
-// close button, SIGTERM) must not be lost to a tick or a hotkey that comes
-// after it but before the loop has read the event, nor to the clear at the
-// start of the next frame: the run then ends at the next event instead.
-extern std::atomic<int32_t> quit_requested;
+inline void post_request(uint32_t bits) { machine_requests.fetch_or(bits, std::memory_order_release); }
+inline bool request_posted(uint32_t bits) { return (machine_requests.load(std::memory_order_acquire) & bits) != 0; }
 
-// A post is a plain store (a later one replaces an earlier one) and wakes a
-// HALT that is waiting for it.
-inline void post_event(uint8_t event) {
-    if (event == EVENT_QUIT) quit_requested.store(1, std::memory_order_release);
-    frame_event.store(event, std::memory_order_release);
-    frame_event.notify_all();
-}
-
-// The processor's clock: 6 MHz, 119,808 T-states a frame.
-constexpr uint64_t T_STATES_PER_FRAME = 119808;
-
-// The T-state at which the current frame started; frame_work moves it on
-// by a frame.
-extern uint64_t frame_start_tstate;
-
-// "Now" in emulated time, the stamp of every port write that the sound
-// hears. Until the processor counts T-states it is the start of the current
-// frame: register writes then take effect a frame at a time, and the
-// beeper's changes within a frame cancel out.
+// "Now" in emulated time, the stamp of every port write the sound hears: the
+// processor's T-state counter.
 uint64_t emulated_now();
 
-void frame_tick();
-// The machine's run: the processor until the quit, with the frame work and
-// the events between its runs.
+// The machine until a quit is taken: frame after frame of emulated time,
+// each followed by the frame work and, at real speed, a wait for the host's
+// clock.
 void z80_run();
-void frame_work();
-// Hands a frame or NMI event to the processor (a frame interrupt only while
-// IFF1 is set); other events change nothing.
-void deliver_event(uint8_t event);
+// What happens at a frame boundary: the picture shown, the frame's sound
+// handed on, the keys of the frame let go, a pending F4 carried out and
+// the requests posted since the last boundary taken. False when they held a
+// quit, which ends the run.
+bool frame_work();
 // For a halted processor: with interrupts off nothing can ever wake it, so
 // PC goes back onto the HALT, the message is printed and the quit posted
 // (returns true); with them on it returns false and changes nothing.

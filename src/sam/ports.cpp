@@ -2,9 +2,11 @@
 
 #include "disk/drives.h"
 #include "host/printer.h"
-#include "sam/frame.h"
+#include "sam/frame_geometry.h"
+#include "sam/interrupts.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sam/processor.h"
 #include "sound/sound.h"
 #include "video/palette.h"
 
@@ -16,7 +18,9 @@ namespace {
 
 constexpr uint8_t PORT_PRINT_DATA = 232;
 constexpr uint8_t PORT_PRINT_CONTROL = 233;
+// Written: the CLUT entry in the high address byte. Read: the pen position.
 constexpr uint8_t PORT_CLUT = 248;
+// Read: STATUS. Written: the line interrupt register.
 constexpr uint8_t PORT_STATUS = 249;
 constexpr uint8_t PORT_LMPR = 250;
 constexpr uint8_t PORT_HMPR = 251;
@@ -27,7 +31,7 @@ constexpr uint8_t PORT_KEYBOARD = 254;
 constexpr uint8_t PORT_SOUND = 255;
 constexpr uint8_t BEEPER_BIT = 0x10;
 
-uint8_t row(int r) { return key_matrix[r].load(std::memory_order_relaxed); }
+uint8_t row(int r) { return key_row(r); }
 
 // Rows 0-7 are selected by the zero bits of the high address byte and read
 // together; row 7 starts the combination, so an unselected row 7 contributes
@@ -42,7 +46,7 @@ uint8_t selected_rows(uint8_t high, uint8_t bits) {
 }  // namespace
 
 void port_out(uint8_t low, uint8_t high, uint8_t value) {
-    if (drive_of_port(low) >= 0) disk_port_out(low, value);
+    if (drive_of_port(low) >= 0) disk_port_out(low, value, machine_now());
     switch (low) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
@@ -51,6 +55,9 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
             break;
         case PORT_CLUT:
             set_clut_entry(high & 0x0F, value);
+            break;
+        case PORT_STATUS:
+            set_line_interrupt(value);
             break;
         case PORT_LMPR:
             set_lmpr(value);
@@ -65,13 +72,13 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_KEYBOARD:
             set_screen_off(value >> 7);
             set_border((value & 0x07) | ((value & 0x20) >> 2));
-            sound_beeper(emulated_now(), value & BEEPER_BIT);
+            sound_beeper(machine_now(), value & BEEPER_BIT);
             break;
         case PORT_SOUND:
             if (high & 1)
-                sound_select(emulated_now(), value);
+                sound_select(machine_now(), value);
             else
-                sound_write(emulated_now(), value);
+                sound_write(machine_now(), value);
             break;
         default:
             break;
@@ -80,14 +87,19 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
 }
 
 uint8_t port_in(uint8_t low, uint8_t high) {
-    if (drive_of_port(low) >= 0) return disk_port_in(low);
+    if (drive_of_port(low) >= 0) return disk_port_in(low, machine_now());
     switch (low) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];
         case PORT_PRINT_CONTROL:
             return (biosprint(PRINTER_STATUS, 0, 0) & 0x88) == 0x80 ? 0 : 1;
+        case PORT_CLUT: {
+            // Address bit 8 chooses the line count or the place across.
+            const uint32_t in_frame = frame_tstate(machine_now());
+            return (high & 1) ? pen_line(in_frame) : pen_across(in_frame);
+        }
         case PORT_STATUS:
-            return static_cast<uint8_t>(selected_rows(high, 0xE0) + status_low.load(std::memory_order_relaxed));
+            return static_cast<uint8_t>(selected_rows(high, 0xE0) | interrupt_status(machine_now()));
         case PORT_LMPR:
         case PORT_HMPR:
         case PORT_VMPR:
