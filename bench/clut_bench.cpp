@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/display.h"
 #include "ratio_reporter.h"
 #include "sam/memory.h"
 #include "video/palette.h"
@@ -93,7 +94,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    display_init();
+    if (display_init() != 0) {
+        std::fprintf(stderr, "clut_bench: no graphics mode on %s\n", display);
+        return 1;
+    }
     // Allegro's X11 window is mapped and drawn by its background thread,
     // which the timer starts; the emulator installs it too.
     install_timer();

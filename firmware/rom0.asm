@@ -273,13 +273,7 @@ _strip:
 _grid:
         ld a,0FFh
         call draw_key_row
-        ld a,c
-        add a,GRID_STEP_Y
-        ld c,a
-        ld a,(grid_row)
-        inc a
-        ld (grid_row),a
-        cp 9
+        call next_key_row
         jr nz,_grid
         ret
 
@@ -535,6 +529,13 @@ _row:
         call draw_key_row
 _same:
         inc ix
+        call next_key_row
+        jr nz,_row
+        ret
+
+; Steps C and (grid_row) on to the next row of the key map; Z once all
+; nine rows are done.
+next_key_row:
         ld a,c
         add a,GRID_STEP_Y
         ld c,a
@@ -542,7 +543,6 @@ _same:
         inc a
         ld (grid_row),a
         cp 9
-        jr nz,_row
         ret
 
 ; One row of the key map: A the row's bits, C its line, (grid_row) its
@@ -581,23 +581,17 @@ _up:
 
 ; P (row 5, bit 0) going down prints a line.
 check_print:
-        ld a,(keys_before + 5)
-        cpl
-        ld b,a
-        ld a,(keys_now + 5)
-        or b
-        bit 0,a
+        ld hl,keys_now + 5
+        ld c,01h
+        call went_down
         ret nz
         jp print_line
 
 ; M (row 7, bit 2) going down switches between the two pictures.
 check_mode:
-        ld a,(keys_before + 7)
-        cpl
-        ld b,a
-        ld a,(keys_now + 7)
-        or b
-        bit 2,a
+        ld hl,keys_now + 7
+        ld c,04h
+        call went_down
         ret nz
         ld a,(mode3_on)
         xor 1
@@ -607,6 +601,19 @@ check_mode:
         ld a,VMPR_MODE3
 _set:
         out (PORT_VMPR),a
+        ret
+
+; Z when a key went down since the frame before: HL its row in keys_now,
+; C its bit. A key down reads 0.
+went_down:
+        ld de,keys_before - keys_now
+        ex de,hl
+        add hl,de
+        ld a,(hl)
+        cpl
+        ex de,hl
+        or (hl)
+        and c
         ret
 
 print_line:

@@ -44,10 +44,10 @@ frame_interrupt:
         retn
 
 start:
-        ld sp,STACK_TOP
-        im 1
         xor a
         out (PORT_LMPR),a
+        ld sp,STACK_TOP
+        im 1
         ; Border colours 1-3: red, green, blue (GRB bits 2, 4, 1).
         ld bc,1 * 256 + PORT_CLUT
         ld a,2

@@ -16,7 +16,7 @@
 
 #include "sam/frame.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 #include "fuzz_check.h"
 
 using namespace orvane;

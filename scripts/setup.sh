@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libpng-dev
   libsndfile1-dev
   pasmo
   libz80ex-dev
-  xvfb xauth x11-apps libx11-dev libxtst-dev xdotool
+  xvfb xauth libx11-dev libxtst-dev
   clang libclang-rt-14-dev
 )
 

@@ -24,15 +24,17 @@
 #include <vector>
 
 #include "cpu/z80.h"
-#include "png_write.h"
+#include "host/display.h"
+#include "host/png_file.h"
+#include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/frame_run.h"
 #include "sam/keyboard.h"
 #include "sam/machine_bus.h"
 #include "sam/memory.h"
+#include "sam/pc_keys.h"
 #include "sam/ports.h"
 #include "sam/processor.h"
-#include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
@@ -101,47 +103,7 @@ std::vector<KeyStep> key_steps;
 
 constexpr int HOLD_FRAMES = 4;
 constexpr int GAP_FRAMES = 4;
-constexpr int PC_SHIFT = 0x2A;
-
-// PC set 1 make code of an ASCII character on a US layout, and whether the
-// PC Shift key goes with it.
-bool pc_key_for(char c, int& code, bool& shifted) {
-    static const char* row_letters = "qwertyuiopasdfghjklzxcvbnm";
-    static const int letter_codes[26] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20,
-                                         0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-    shifted = false;
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (const char* p = std::strchr(row_letters, lower); p && lower) {
-        code = letter_codes[p - row_letters];
-        shifted = c != lower;
-        return true;
-    }
-    if (c >= '1' && c <= '9') {
-        code = 0x02 + (c - '1');
-        return true;
-    }
-    struct Sym {
-        char c;
-        int code;
-        bool shift;
-    };
-    static const Sym syms[] = {
-        {'0', 0x0B, false}, {' ', 0x39, false}, {'\n', 0x1C, false}, {'-', 0x0C, false}, {'=', 0x0D, false},
-        {'[', 0x1A, false}, {']', 0x1B, false}, {';', 0x27, false},  {'\'', 0x28, false}, {'`', 0x29, false},
-        {'\\', 0x2B, false}, {',', 0x33, false}, {'.', 0x34, false},  {'/', 0x35, false},  {'!', 0x02, true},
-        {'@', 0x03, true},  {'#', 0x04, true},  {'$', 0x05, true},   {'%', 0x06, true},   {'^', 0x07, true},
-        {'&', 0x08, true},  {'*', 0x09, true},  {'(', 0x0A, true},   {')', 0x0B, true},   {'_', 0x0C, true},
-        {'+', 0x0D, true},  {'{', 0x1A, true},  {'}', 0x1B, true},   {':', 0x27, true},   {'"', 0x28, true},
-        {'~', 0x29, true},  {'|', 0x2B, true},  {'<', 0x33, true},   {'>', 0x34, true},   {'?', 0x35, true},
-    };
-    for (const Sym& s : syms)
-        if (s.c == c) {
-            code = s.code;
-            shifted = s.shift;
-            return true;
-        }
-    return false;
-}
+constexpr int PC_SHIFT = pc_code("Shift_L");
 
 void schedule_text(long frame, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -150,12 +112,13 @@ void schedule_text(long frame, const std::string& text) {
             c = '\n';
             ++i;
         }
-        int code;
-        bool shifted;
-        if (!pc_key_for(c, code, shifted)) {
+        bool shifted = false;
+        const PcKey* key = pc_key_typing(c, shifted);
+        if (!key) {
             std::fprintf(stderr, "rom-trace: no PC key for '%c'\n", c);
             std::exit(2);
         }
+        const int code = key->code;
         if (shifted) key_steps.push_back({frame, PC_SHIFT, 1});
         key_steps.push_back({frame, code, 1});
         key_steps.push_back({frame + HOLD_FRAMES, code, 0});
@@ -169,36 +132,25 @@ void apply_keys(long frame) {
         if (k.frame == frame) key_event(k.code, k.pressed);
 }
 
-// The display as the emulator's window shows it: modes 3 and 4 from the
-// screen pages, the border around it.
+// The PC screen as the emulator's window shows it at scale 1.
 void dump_screen(const std::string& path) {
-    constexpr int W = 256 + 64, H = 192 + 8;
-    std::vector<uint8_t> rgb(W * H * 3);
-    auto put = [&](int x, int y, uint8_t c) {
-        // The machine's colour as the window shows it: the host palette's
-        // 0-63 scale stretched to 0-255.
-        const RGB k = sam_rgb(clut[c & 15]);
-        uint8_t* p = &rgb[(y * W + x) * 3];
-        p[0] = static_cast<uint8_t>(k.r * 255 / 63);
-        p[1] = static_cast<uint8_t>(k.g * 255 / 63);
-        p[2] = static_cast<uint8_t>(k.b * 255 / 63);
-    };
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) put(x, y, border_colour);
-    if (screen_mode >= 2) {
-        for (int y = 0; y < 192; ++y) {
-            const uint8_t* line =
-                y < 128 ? &screen_page_a->data[128 * y] : &screen_page_b->data[128 * (y - 128)];
-            for (int i = 0; i < 128; ++i) {
-                uint8_t b = line[i];
-                uint8_t p0 = screen_mode == 3 ? b >> 4 : (b >> 4) & 3;
-                uint8_t p1 = screen_mode == 3 ? b & 15 : b & 3;
-                put(32 + 2 * i, 4 + y, p0);
-                put(33 + 2 * i, 4 + y, p1);
-            }
+    std::string error;
+    if (!write_png(path, {PC_SCREEN_W, PC_SCREEN_H, pc_screen_rgb()}, &error))
+        std::fprintf(stderr, "rom-trace: %s\n", error.c_str());
+}
+
+// The first twelve of the byte values seen, and how many there were.
+void show_seen(const bool (&seen)[256]) {
+    int shown = 0, total = 0;
+    for (int v = 0; v < 256; ++v) {
+        if (!seen[v]) continue;
+        if (shown < 12) {
+            std::printf(" %02X", v);
+            ++shown;
         }
+        ++total;
     }
-    if (!png::write_rgb(path, W, H, rgb)) std::fprintf(stderr, "rom-trace: cannot write %s\n", path.c_str());
+    if (total > shown) std::printf(" ... (%d)", total);
 }
 
 void report_ports() {
@@ -208,24 +160,9 @@ void report_ports() {
             if (!s.count) continue;
             std::printf("%s %3d (0x%02X): %9lu times, first at pc %04X frame %ld; high bytes:", dir, p, p, s.count,
                         s.first_pc, s.first_frame);
-            int shown = 0, total = 0;
-            for (int h = 0; h < 256; ++h) total += s.highs[h];
-            for (int h = 0; h < 256 && shown < 12; ++h)
-                if (s.highs[h]) {
-                    std::printf(" %02X", h);
-                    ++shown;
-                }
-            if (total > shown) std::printf(" ... (%d)", total);
+            show_seen(s.highs);
             std::printf("; values:");
-            shown = 0;
-            total = 0;
-            for (int v = 0; v < 256; ++v) total += s.values[v];
-            for (int v = 0; v < 256 && shown < 12; ++v)
-                if (s.values[v]) {
-                    std::printf(" %02X", v);
-                    ++shown;
-                }
-            if (total > shown) std::printf(" ... (%d)", total);
+            show_seen(s.values);
             std::printf("\n");
         }
     };
@@ -289,11 +226,15 @@ int main(int argc, char** argv) {
 
     // The reset sets the graphics mode, as in the emulator; it needs an X
     // display (xvfb-run).
-    display_init();
+    if (display_init() != 0) {
+        std::fprintf(stderr, "rom-trace: no graphics mode (is there an X display?)\n");
+        return 1;
+    }
     if (alloc_pages(RAM_PAGES) != 0 || load_roms(".") != 0) {
         std::fprintf(stderr, "rom-trace: no pages or no ROM images here\n");
         return 1;
     }
+    printer_service = biosprint;
     machine_reset();
     TraceBus bus;
 

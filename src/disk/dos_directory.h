@@ -19,13 +19,14 @@
 
 namespace orvane {
 
+// A directory entry's file type.
+enum : uint8_t { TYPE_BASIC = 16, TYPE_NUMBERS, TYPE_STRINGS, TYPE_CODE, TYPE_SCREEN };
+
 constexpr int DIRECTORY_TRACKS = 4;
 constexpr int DIRECTORY_ENTRIES = 80;
 constexpr int ENTRY_SIZE = 256;
 constexpr int FILE_HEADER_SIZE = 9;
 constexpr int SECTOR_PAYLOAD = 510;  // the last two bytes link the chain
-
-constexpr uint8_t TYPE_BASIC = 16, TYPE_NUMBERS = 17, TYPE_STRINGS = 18, TYPE_CODE = 19, TYPE_SCREEN = 20;
 
 struct DosFile {
     int entry = 0;

@@ -10,16 +10,13 @@ namespace {
 
 // Stepping rates of r1 r0 at the controller's 8 MHz clock.
 constexpr uint64_t STEP_RATE[4] = {6 * T_PER_MS, 12 * T_PER_MS, 2 * T_PER_MS, 3 * T_PER_MS};
-constexpr int MOTOR_OFF_PULSES = 9;
-constexpr int SPIN_UP_PULSES = 6;
-constexpr int SEARCH_PULSES = 5;
-constexpr int MAX_SEEK_STEPS = 255;
+// Index pulses the motor runs on after a command, spins up over and a
+// search waits for; the steps a seek takes at most.
+enum : int { MOTOR_OFF_PULSES = 9, SPIN_UP_PULSES = 6, SEARCH_PULSES = 5, MAX_SEEK_STEPS = 255 };
 // A write sector asks for its first byte two bytes after the ID and must
 // have it by the end of gap 2; the data field's first byte follows the
 // sync and the marks.
-constexpr int WRITE_DRQ_AFTER_ID = 2;
-constexpr int WRITE_GAP2 = 22;
-constexpr int WRITE_DATA_AFTER_ID = DATA_START - ID_END;
+enum : int { WRITE_DRQ_AFTER_ID = 2, WRITE_GAP2 = 22, WRITE_DATA_AFTER_ID = DATA_START - ID_END };
 
 bool is_type1(uint8_t c) { return !(c & 0x80); }
 bool is_type2(uint8_t c) { return (c & 0xC0) == 0x80; }

@@ -7,11 +7,10 @@
 #include "host/notice.h"
 #include "host/speakers.h"
 #include "host/wav_record.h"
+#include "sam/events.h"
 #include "sound/sound.h"
 
 namespace orvane {
-
-std::atomic<int32_t> mute_presses{0};
 
 namespace {
 

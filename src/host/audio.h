@@ -9,9 +9,6 @@
 
 namespace orvane {
 
-// F6 presses, counted by the keyboard thread and taken at the next frame.
-extern std::atomic<int32_t> mute_presses;
-
 // Reads ORVANE_SOUND and ORVANE_WAV, opens what they ask for and registers
 // audio_close to run at exit. Allegro must be initialised first; it is
 // meant to run before the keyboard thread starts.

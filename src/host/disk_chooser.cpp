@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/keyboard_host.h"
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "video/screen.h"
 
 namespace orvane {

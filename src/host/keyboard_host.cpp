@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 namespace orvane {
 

@@ -9,10 +9,9 @@
 
 #include "host/audio.h"
 #include "host/notice.h"
+#include "sam/events.h"
 
 namespace orvane {
-
-std::atomic<int32_t> speed_presses{0};
 
 namespace {
 

@@ -7,16 +7,11 @@
 // between the two while the machine runs.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace orvane {
 
 enum class Speed : uint8_t { real, max };
-
-// F4 presses, counted by the keyboard thread and taken at the next frame
-// boundary.
-extern std::atomic<int32_t> speed_presses;
 
 // A frame of emulated time in host nanoseconds: 119,808 T-states at 6 MHz.
 constexpr int64_t FRAME_NANOSECONDS = 19968000;

@@ -1,13 +1,12 @@
 // Stand-in for the PC BIOS printer service on printer port 0: a file, named
 // by ORVANE_PRINTER (default "printer.out"), opened for appending on the first
-// byte printed.
+// byte printed. The emulator connects it to the machine's printer port as
+// its printer_service.
 #pragma once
 
-namespace orvane {
+#include "sam/ports.h"
 
-constexpr int PRINTER_WRITE = 0;
-constexpr int PRINTER_INIT = 1;
-constexpr int PRINTER_STATUS = 2;
+namespace orvane {
 
 int biosprint(int command, int byte, int port);
 

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "sam/frame.h"
+#include "sam/events.h"
 
 namespace orvane {
 

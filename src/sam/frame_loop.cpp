@@ -8,31 +8,19 @@
 #include "host/audio.h"
 #include "host/disk_chooser.h"
 #include "host/disk_files.h"
+#include "host/display.h"
 #include "host/pacing.h"
-#include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sam/ports.h"
+#include "sam/shell.h"
 #include "sam/processor.h"
 #include "sound/sound.h"
 #include "video/screen.h"
 
 namespace orvane {
-
-std::atomic<uint32_t> machine_requests{0};
-
-uint64_t emulated_now() { return machine_now(); }
-
-bool halt_stuck() {
-    if (cpu.int_state & IFF1) return false;
-    cpu.halted = 0;
-    --cpu.PC;
-    std::printf("CPU HALTed and stuck at PC=%04Xh\n", static_cast<unsigned>(cpu.PC));
-    std::fflush(stdout);
-    post_request(REQUEST_QUIT);
-    return true;
-}
 
 void z80_run() {
     pacing_start();
@@ -102,8 +90,8 @@ void machine_reset() {
     reset_registers();
     reset_paging();
     interrupts_reset();
-    display_init();
-    biosprint(PRINTER_INIT, 0, 0);
+    if (const int error = display_init()) fatal_exit(error);
+    if (printer_service) printer_service(PRINTER_INIT, 0, 0);
     drives_reset();
     sound_reset(machine_now());
     keyboard_clear();

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "cpu/z80.h"
-#include "sam/frame.h"
 #include "sam/interrupts.h"
 #include "sam/processor.h"
 

@@ -1,8 +1,9 @@
 #include "sam/keyboard.h"
 
-#include "host/audio.h"
-#include "host/pacing.h"
-#include "sam/frame.h"
+#include <array>
+
+#include "sam/events.h"
+#include "sam/pc_keys.h"
 
 namespace orvane {
 
@@ -77,52 +78,60 @@ constexpr Action act(S... s) {
 // A PC key whose meaning follows the PC Shift state: what it does on press
 // and on release, without and with Shift held at that moment.
 struct ShiftedKey {
-    uint8_t code;
+    int32_t code;
     Action press_plain, press_shifted, release_plain, release_shifted;
 };
 
 constexpr ShiftedKey shifted_keys[] = {
-    {0x04, act(P(K_3)), act(LIFT, P(SYMBOL), P(K_L)), act(R(K_3), R(SYMBOL), R(K_L)),
+    {pc_code("3"), act(P(K_3)), act(LIFT, P(SYMBOL), P(K_L)), act(R(K_3), R(SYMBOL), R(K_L)),
      act(R(SYMBOL), R(K_L), RESTORE)},
-    {0x07, act(P(K_6)), act(LIFT, P(SYMBOL), P(K_H)), act(R(K_6), R(SYMBOL), R(K_H)),
+    {pc_code("6"), act(P(K_6)), act(LIFT, P(SYMBOL), P(K_H)), act(R(K_6), R(SYMBOL), R(K_H)),
      act(R(SYMBOL), R(K_H), RESTORE)},
-    {0x08, act(P(K_7)), act(P(K_6)), act(R(K_7)), act(R(K_6))},
-    {0x09, act(P(K_8)), act(P(PLUS)), act(R(K_8)), act(R(PLUS))},
-    {0x0A, act(P(K_9)), act(P(K_8)), act(R(K_9)), act(R(K_8))},
-    {0x0B, act(P(K_0)), act(P(K_9)), act(R(K_0)), act(R(K_9))},
-    {0x0C, act(P(MINUS)), act(P(EQUALS)), act(R(MINUS)), act(R(EQUALS))},
-    {0x0D, act(P(EQUALS)), act(LIFT, P(PLUS)), act(R(EQUALS), R(PLUS)), act(R(PLUS), RESTORE)},
-    {0x1A, act(P(SYMBOL), P(K_R)), act(LIFT, P(SYMBOL), P(K_F)), act(R(SYMBOL), R(K_R), R(K_F)),
+    {pc_code("7"), act(P(K_7)), act(P(K_6)), act(R(K_7)), act(R(K_6))},
+    {pc_code("8"), act(P(K_8)), act(P(PLUS)), act(R(K_8)), act(R(PLUS))},
+    {pc_code("9"), act(P(K_9)), act(P(K_8)), act(R(K_9)), act(R(K_8))},
+    {pc_code("0"), act(P(K_0)), act(P(K_9)), act(R(K_0)), act(R(K_9))},
+    {pc_code("minus"), act(P(MINUS)), act(P(EQUALS)), act(R(MINUS)), act(R(EQUALS))},
+    {pc_code("equal"), act(P(EQUALS)), act(LIFT, P(PLUS)), act(R(EQUALS), R(PLUS)), act(R(PLUS), RESTORE)},
+    {pc_code("bracketleft"), act(P(SYMBOL), P(K_R)), act(LIFT, P(SYMBOL), P(K_F)), act(R(SYMBOL), R(K_R), R(K_F)),
      act(R(SYMBOL), R(K_F), RESTORE)},
-    {0x1B, act(P(SYMBOL), P(K_T)), act(LIFT, P(SYMBOL), P(K_G)), act(R(SYMBOL), R(K_T), R(K_G)),
+    {pc_code("bracketright"), act(P(SYMBOL), P(K_T)), act(LIFT, P(SYMBOL), P(K_G)), act(R(SYMBOL), R(K_T), R(K_G)),
      act(R(SYMBOL), R(K_G), RESTORE)},
-    {0x27, act(P(SEMICOLON)), act(LIFT, P(COLON)), act(R(SEMICOLON), R(COLON)), act(R(COLON), RESTORE)},
-    {0x28, act(P(SHIFT), P(K_7)), act(LIFT, P(QUOTES)), act(R(SHIFT), R(K_7)), act(R(QUOTES), RESTORE)},
-    {0x2B, act(P(SHIFT), P(K_3)), act(P(K_0)), act(R(SHIFT), R(K_3)), act(R(K_0), R(K_3))},
-    {0x33, act(P(COMMA)), act(LIFT, P(SYMBOL), P(K_Q)), act(R(COMMA), R(SYMBOL), R(K_Q)),
+    {pc_code("semicolon"), act(P(SEMICOLON)), act(LIFT, P(COLON)), act(R(SEMICOLON), R(COLON)),
+     act(R(COLON), RESTORE)},
+    {pc_code("apostrophe"), act(P(SHIFT), P(K_7)), act(LIFT, P(QUOTES)), act(R(SHIFT), R(K_7)),
+     act(R(QUOTES), RESTORE)},
+    {pc_code("backslash"), act(P(SHIFT), P(K_3)), act(P(K_0)), act(R(SHIFT), R(K_3)), act(R(K_0), R(K_3))},
+    {pc_code("comma"), act(P(COMMA)), act(LIFT, P(SYMBOL), P(K_Q)), act(R(COMMA), R(SYMBOL), R(K_Q)),
      act(R(SYMBOL), R(K_Q), RESTORE)},
-    {0x34, act(P(PERIOD)), act(LIFT, P(SYMBOL), P(K_W)), act(R(PERIOD), R(SYMBOL), R(K_W)),
+    {pc_code("period"), act(P(PERIOD)), act(LIFT, P(SYMBOL), P(K_W)), act(R(PERIOD), R(SYMBOL), R(K_W)),
      act(R(SYMBOL), R(K_W), RESTORE)},
-    {0x35, act(P(SHIFT), P(MINUS)), act(LIFT, P(SYMBOL), P(K_X)), act(R(SHIFT), R(MINUS), R(SYMBOL), R(K_X)),
-     act(R(SYMBOL), R(K_X), RESTORE)},
-    {0x56, act(P(SHIFT), P(INV)), act(LIFT, P(SYMBOL), P(K_9)), act(R(SHIFT), R(INV), R(SYMBOL), R(K_9)),
+    {pc_code("slash"), act(P(SHIFT), P(MINUS)), act(LIFT, P(SYMBOL), P(K_X)),
+     act(R(SHIFT), R(MINUS), R(SYMBOL), R(K_X)), act(R(SYMBOL), R(K_X), RESTORE)},
+    {pc_code("less"), act(P(SHIFT), P(INV)), act(LIFT, P(SYMBOL), P(K_9)), act(R(SHIFT), R(INV), R(SYMBOL), R(K_9)),
      act(R(SYMBOL), R(K_9), RESTORE)},
 };
 
 // Keys that press and release the same emulated keys whatever the Shift
 // state.
 struct PlainKey {
-    uint8_t code;
+    int32_t code;
     Action keys;
 };
 
 constexpr PlainKey plain_keys[] = {
-    {0x01, act(P(ESC))},    {0x0E, act(P(DELETE))}, {0x0F, act(P(TAB))},   {0x1C, act(P(ENTER))},
-    {0x38, act(P(SYMBOL))}, {0x39, act(P(SPACE))},  {0x47, act(P(F7))},    {0x48, act(P(F8))},
-    {0x49, act(P(F9))},     {0x4B, act(P(F4))},     {0x4C, act(P(F5))},    {0x4D, act(P(F6))},
-    {0x4F, act(P(F1))},     {0x50, act(P(F2))},     {0x51, act(P(F3))},    {0x52, act(P(F0))},
-    {0x53, act(P(SHIFT), P(QUOTES))},                {96, act(P(INV))},     {100, act(P(EDIT))},
-    {103, act(P(UP))},      {108, act(P(DOWN))},    {105, act(P(LEFT))},   {106, act(P(RIGHT))},
+    {pc_code("Escape"), act(P(ESC))},       {pc_code("BackSpace"), act(P(DELETE))},
+    {pc_code("Tab"), act(P(TAB))},          {pc_code("Return"), act(P(ENTER))},
+    {pc_code("Alt_L"), act(P(SYMBOL))},     {pc_code("space"), act(P(SPACE))},
+    {pc_code("KP_7"), act(P(F7))},          {pc_code("KP_8"), act(P(F8))},
+    {pc_code("KP_9"), act(P(F9))},          {pc_code("KP_4"), act(P(F4))},
+    {pc_code("KP_5"), act(P(F5))},          {pc_code("KP_6"), act(P(F6))},
+    {pc_code("KP_1"), act(P(F1))},          {pc_code("KP_2"), act(P(F2))},
+    {pc_code("KP_3"), act(P(F3))},          {pc_code("KP_0"), act(P(F0))},
+    {pc_code("KP_Decimal"), act(P(SHIFT), P(QUOTES))},
+    {pc_code("KP_Enter"), act(P(INV))},     {pc_code("Alt_R"), act(P(EDIT))},
+    {pc_code("Up"), act(P(UP))},            {pc_code("Down"), act(P(DOWN))},
+    {pc_code("Left"), act(P(LEFT))},        {pc_code("Right"), act(P(RIGHT))},
 };
 
 void run(const Action& a) {
@@ -148,60 +157,80 @@ const T* find(const T (&table)[N], int32_t code) {
     return nullptr;
 }
 
-constexpr int32_t PC_2 = 0x03, LEFT_CTRL = 0x1D, RIGHT_CTRL = 97, LEFT_SHIFT = 0x2A, RIGHT_SHIFT = 0x36;
-constexpr int32_t PC_F1 = 59, PC_F2 = 60, PC_F3 = 61, PC_F4 = 62, PC_F6 = 64, PC_F10 = 68, PC_F11 = 87, PC_F12 = 88;
+constexpr int32_t PC_2 = pc_code("2"), LEFT_CTRL = pc_code("Control_L"), RIGHT_CTRL = pc_code("Control_R");
+constexpr int32_t LEFT_SHIFT = pc_code("Shift_L"), RIGHT_SHIFT = pc_code("Shift_R");
+constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F4 = pc_code("F4");
+constexpr int32_t PC_F6 = pc_code("F6"), PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
 
-constexpr KeyTableEntry spare{9, 0x00};
-constexpr KeyTableEntry at(Key k) { return {k.row, static_cast<uint8_t>(~(1u << k.bit))}; }
+// The letters and digits, by code. Every other code up to the last of them
+// that no rule above takes presses the whole spare row.
+struct KeyTableEntry {
+    uint8_t row;
+    uint8_t mask;
+};
+constexpr int32_t TABLE_SIZE = pc_code("m") + 1;
+
+constexpr std::array<KeyTableEntry, TABLE_SIZE> make_key_table() {
+    std::array<KeyTableEntry, TABLE_SIZE> t{};
+    t.fill({9, 0x00});
+    const struct {
+        int32_t code;
+        Key key;
+    } keys[] = {
+        {pc_code("1"), K_1}, {pc_code("2"), K_2}, {pc_code("3"), K_3}, {pc_code("4"), K_4}, {pc_code("5"), K_5},
+        {pc_code("6"), K_6}, {pc_code("7"), K_7}, {pc_code("8"), K_8}, {pc_code("9"), K_9}, {pc_code("0"), K_0},
+        {pc_code("q"), K_Q}, {pc_code("w"), K_W}, {pc_code("e"), K_E}, {pc_code("r"), K_R}, {pc_code("t"), K_T},
+        {pc_code("y"), K_Y}, {pc_code("u"), K_U}, {pc_code("i"), K_I}, {pc_code("o"), K_O}, {pc_code("p"), K_P},
+        {pc_code("a"), K_A}, {pc_code("s"), K_S}, {pc_code("d"), K_D}, {pc_code("f"), K_F}, {pc_code("g"), K_G},
+        {pc_code("h"), K_H}, {pc_code("j"), K_J}, {pc_code("k"), K_K}, {pc_code("l"), K_L}, {pc_code("z"), K_Z},
+        {pc_code("x"), K_X}, {pc_code("c"), K_C}, {pc_code("v"), K_V}, {pc_code("b"), K_B}, {pc_code("n"), K_N},
+        {pc_code("m"), K_M},
+    };
+    for (const auto& k : keys) t[k.code] = {k.key.row, static_cast<uint8_t>(~(1u << k.key.bit))};
+    return t;
+}
+
+constexpr std::array<KeyTableEntry, TABLE_SIZE> key_table = make_key_table();
+
+// A PC key going down or up, read in the Shift state of that moment.
+void key_change(int32_t code, bool down) {
+    if (const ShiftedKey* k = find(shifted_keys, code)) {
+        run(down ? (shift_held ? k->press_shifted : k->press_plain)
+                 : (shift_held ? k->release_shifted : k->release_plain));
+    } else if (const PlainKey* p = find(plain_keys, code)) {
+        down ? run(p->keys) : undo(p->keys);
+    } else if (code == PC_2) {
+        if (down) {
+            press(K_2);
+        } else {
+            // QUOTES can be left down by a PC ' whose Shift state changed
+            // between its press and its release; PC 2 clears it.
+            release(K_2);
+            if (!shift_held) release(QUOTES);
+        }
+    } else if (code == LEFT_CTRL || code == RIGHT_CTRL) {
+        if (down) {
+            press(is_pressed(SHIFT) ? CAPS : CNTRL);
+        } else {
+            release(CNTRL);
+            release(CAPS);
+        }
+    } else if (code == LEFT_SHIFT || code == RIGHT_SHIFT) {
+        down ? press(SHIFT) : release(SHIFT);
+        shift_held = down ? 1 : 0;
+    } else if (code >= 0 && code < TABLE_SIZE) {
+        const KeyTableEntry& e = key_table[static_cast<size_t>(code)];
+        if (down)
+            press_bits(e.row, static_cast<uint8_t>(~e.mask));
+        else
+            release_bits(e.row, static_cast<uint8_t>(~e.mask));
+    }
+}
 
 }  // namespace
 
-const KeyTableEntry key_table[51] = {
-    spare,    spare,    at(K_1),  at(K_2),  at(K_3),  at(K_4),  at(K_5),  at(K_6),  at(K_7),  at(K_8),  // 0x00
-    at(K_9),  at(K_0),  spare,    spare,    spare,    spare,    at(K_Q),  at(K_W),  at(K_E),  at(K_R),  // 0x0A
-    at(K_T),  at(K_Y),  at(K_U),  at(K_I),  at(K_O),  at(K_P),  spare,    spare,    spare,    spare,    // 0x14
-    at(K_A),  at(K_S),  at(K_D),  at(K_F),  at(K_G),  at(K_H),  at(K_J),  at(K_K),  at(K_L),  spare,    // 0x1E
-    spare,    spare,    spare,    spare,    at(K_Z),  at(K_X),  at(K_C),  at(K_V),  at(K_B),  at(K_N),  // 0x28
-    at(K_M),                                                                                        // 0x32
-};
-
-void key_press(int32_t code) {
-    if (const ShiftedKey* k = find(shifted_keys, code)) {
-        run(shift_held ? k->press_shifted : k->press_plain);
-    } else if (const PlainKey* p = find(plain_keys, code)) {
-        run(p->keys);
-    } else if (code == PC_2) {
-        press(K_2);
-    } else if (code == LEFT_CTRL || code == RIGHT_CTRL) {
-        press(is_pressed(SHIFT) ? CAPS : CNTRL);
-    } else if (code == LEFT_SHIFT || code == RIGHT_SHIFT) {
-        press(SHIFT);
-        shift_held = 1;
-    } else if (code >= 0 && code <= 50) {
-        press_bits(key_table[code].row, static_cast<uint8_t>(~key_table[code].mask));
-    }
-}
-
-void key_release(int32_t code) {
-    if (const ShiftedKey* k = find(shifted_keys, code)) {
-        run(shift_held ? k->release_shifted : k->release_plain);
-    } else if (const PlainKey* p = find(plain_keys, code)) {
-        undo(p->keys);
-    } else if (code == PC_2) {
-        // QUOTES can be left down by a PC ' whose Shift state changed
-        // between its press and its release; PC 2 clears it.
-        release(K_2);
-        if (!shift_held) release(QUOTES);
-    } else if (code == LEFT_CTRL || code == RIGHT_CTRL) {
-        release(CNTRL);
-        release(CAPS);
-    } else if (code == LEFT_SHIFT || code == RIGHT_SHIFT) {
-        release(SHIFT);
-        shift_held = 0;
-    } else if (code >= 0 && code <= 50) {
-        release_bits(key_table[code].row, static_cast<uint8_t>(~key_table[code].mask));
-    }
-}
+void key_press(int32_t code) { key_change(code, true); }
+void key_release(int32_t code) { key_change(code, false); }
 
 uint8_t key_row(int row) {
     const uint16_t pressed = pressed_since[row].load(std::memory_order_relaxed);

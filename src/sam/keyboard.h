@@ -1,4 +1,5 @@
-// The emulated keyboard matrix and the mapping of PC keys onto it.
+// The emulated keyboard matrix and the mapping of PC keys (by the codes of
+// sam/pc_keys.h) onto it.
 #pragma once
 
 #include <atomic>
@@ -24,12 +25,6 @@ void keyboard_frame();
 // Every key up and no press remembered: after a reset, or when the host's
 // keys went elsewhere.
 void keyboard_clear();
-
-struct KeyTableEntry {
-    int32_t row;
-    uint8_t mask;
-};
-extern const KeyTableEntry key_table[51];
 
 void key_event(int32_t code, int32_t pressed);
 void key_press(int32_t code);

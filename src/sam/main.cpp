@@ -3,12 +3,14 @@
 
 #include "host/audio.h"
 #include "host/disk_files.h"
+#include "host/display.h"
+#include "host/printer.h"
 #include "sam/command_line.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
+#include "sam/ports.h"
 #include "sam/shell.h"
 #include "sound/sound.h"
-#include "video/screen.h"
 
 int main(int argc, char** argv) {
     using namespace orvane;
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
     std::atexit(exit_handler);
-    display_init();
+    if (const int error = display_init()) fatal_exit(error);
     error_code = alloc_pages(RAM_PAGES);
     if (error_code != 0) return 1;
     error_code = load_roms(".");
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     sound_power_on();
     audio_open();
     install_handlers();
+    printer_service = biosprint;
     machine_reset();
     z80_run();
     std::exit(0);

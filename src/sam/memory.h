@@ -20,12 +20,10 @@ struct MemoryPage {
 };
 static_assert(sizeof(MemoryPage) == 16512);
 
+// RAM pages 0-31, then the two ROMs, the page that absent memory reads and
+// the page that takes the writes to ROM and to absent memory.
 constexpr int RAM_PAGES = 32;
-constexpr int PAGE_ROM0 = 32;
-constexpr int PAGE_ROM1 = 33;
-constexpr int PAGE_BLANK = 34;
-constexpr int PAGE_SINK = 35;
-constexpr int PAGE_COUNT = 36;
+enum : int { PAGE_ROM0 = RAM_PAGES, PAGE_ROM1, PAGE_BLANK, PAGE_SINK, PAGE_COUNT };
 
 extern MemoryPage* page_table[PAGE_COUNT];
 extern MemoryPage* read_section[4];

@@ -1,7 +1,6 @@
 #include "sam/ports.h"
 
 #include "disk/drives.h"
-#include "host/printer.h"
 #include "sam/frame_geometry.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"
@@ -13,25 +12,23 @@
 namespace orvane {
 
 uint8_t port_mirror[256];
+PrinterService printer_service = nullptr;
 
 namespace {
 
-constexpr uint8_t PORT_PRINT_DATA = 232;
-constexpr uint8_t PORT_PRINT_CONTROL = 233;
-// Written: the CLUT entry in the high address byte. Read: the pen position.
-constexpr uint8_t PORT_CLUT = 248;
-// Read: STATUS. Written: the line interrupt register.
-constexpr uint8_t PORT_STATUS = 249;
-constexpr uint8_t PORT_LMPR = 250;
-constexpr uint8_t PORT_HMPR = 251;
-constexpr uint8_t PORT_VMPR = 252;
-constexpr uint8_t PORT_KEYBOARD = 254;
-// The sound chip: address bit 8 set selects a register (0x1FF), clear
-// writes it (0x0FF).
-constexpr uint8_t PORT_SOUND = 255;
+// The ports by the low byte of their address. 248 takes a CLUT entry (its
+// number in the high byte) and reads the pen position; 249 reads STATUS and
+// takes the line interrupt register. The sound chip's is 255: with address
+// bit 8 set it selects a register (0x1FF), clear it writes it (0x0FF).
+enum : uint8_t {
+    PORT_PRINT_DATA = 232, PORT_PRINT_CONTROL = 233, PORT_CLUT = 248, PORT_STATUS = 249,
+    PORT_LMPR = 250, PORT_HMPR = 251, PORT_VMPR = 252, PORT_KEYBOARD = 254, PORT_SOUND = 255,
+};
 constexpr uint8_t BEEPER_BIT = 0x10;
 
 uint8_t row(int r) { return key_row(r); }
+
+int printer(int command, int byte) { return printer_service ? printer_service(command, byte, 0) : 0; }
 
 // Rows 0-7 are selected by the zero bits of the high address byte and read
 // together; row 7 starts the combination, so an unselected row 7 contributes
@@ -51,7 +48,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
         case PORT_PRINT_CONTROL:
             // The byte is printed on the falling edge of the strobe bit.
             if ((port_mirror[PORT_PRINT_CONTROL] & 1) && !(value & 1))
-                biosprint(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA], 0);
+                printer(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA]);
             break;
         case PORT_CLUT:
             set_clut_entry(high & 0x0F, value);
@@ -92,7 +89,7 @@ uint8_t port_in(uint8_t low, uint8_t high) {
         case PORT_PRINT_DATA:
             return port_mirror[PORT_PRINT_DATA];
         case PORT_PRINT_CONTROL:
-            return (biosprint(PRINTER_STATUS, 0, 0) & 0x88) == 0x80 ? 0 : 1;
+            return (printer(PRINTER_STATUS, 0) & 0x88) == 0x80 ? 0 : 1;
         case PORT_CLUT: {
             // Address bit 8 chooses the line count or the place across.
             const uint32_t in_frame = frame_tstate(machine_now());

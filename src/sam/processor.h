@@ -24,6 +24,10 @@ bool processor_interrupt();
 void processor_nmi();
 // With the frame's interrupts (sam/frame_run.h).
 void processor_run_until(uint64_t until);
+// For a halted processor: with interrupts off nothing can ever wake it, so
+// PC goes back onto the HALT, the message is printed and the quit posted
+// (returns true); with them on it returns false and changes nothing.
+bool halt_stuck();
 
 // Set by a device whose change the run's deadline did not allow for: the
 // run ends after the instruction under way. Each run clears it.

@@ -7,12 +7,12 @@
 
 #include "host/console.h"
 #include "host/disk_files.h"
+#include "host/display.h"
+#include "host/keycapture.h"
 #include "host/session.h"
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
 #include "sam/memory.h"
-#include "video/screen.h"
 
 namespace orvane {
 

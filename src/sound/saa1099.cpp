@@ -5,21 +5,14 @@ namespace orvane {
 namespace {
 
 constexpr int CHANNELS = 6;
-constexpr uint8_t REG_OCTAVE = 0x10;
-constexpr uint8_t REG_TONE = 0x08;
-constexpr uint8_t REG_TONE_ENABLE = 0x14;
-constexpr uint8_t REG_NOISE_ENABLE = 0x15;
-constexpr uint8_t REG_NOISE_CLOCK = 0x16;
-constexpr uint8_t REG_ENVELOPE = 0x18;
-constexpr uint8_t REG_CONTROL = 0x1C;
 
-constexpr uint8_t CONTROL_SOUND_ON = 0x01;
-constexpr uint8_t CONTROL_SYNC = 0x02;
-
-constexpr uint8_t ENV_RIGHT_INVERTED = 0x01;
-constexpr uint8_t ENV_THREE_BITS = 0x10;
-constexpr uint8_t ENV_EXTERNAL_CLOCK = 0x20;
-constexpr uint8_t ENV_ON = 0x80;
+// The chip's registers by their address, and the bits of two of them.
+enum : uint8_t {
+    REG_TONE = 0x08, REG_OCTAVE = 0x10, REG_TONE_ENABLE = 0x14, REG_NOISE_ENABLE = 0x15,
+    REG_NOISE_CLOCK = 0x16, REG_ENVELOPE = 0x18, REG_CONTROL = 0x1C,
+};
+enum : uint8_t { CONTROL_SOUND_ON = 0x01, CONTROL_SYNC = 0x02 };
+enum : uint8_t { ENV_RIGHT_INVERTED = 0x01, ENV_THREE_BITS = 0x10, ENV_EXTERNAL_CLOCK = 0x20, ENV_ON = 0x80 };
 
 // The noise clock that follows a tone generator instead of a fixed rate.
 constexpr int NOISE_FROM_TONE = 3;

@@ -1,32 +1,23 @@
-// The host screen: set-up of the graphics mode and the drawing of screen
-// modes 3 and 4 from the dirty lines.
+// Drawing the display: modes 3 and 4 from the dirty lines, onto the host's
+// bitmaps.
 //
 // The machine's display lives on a 320 x 200 screen of 256 colours, the "PC
-// screen" (`pc_screen`). At window scale 1 that is Allegro's `screen`
-// itself. At a larger scale it is a memory bitmap, and the window, 320 x 200
-// times the scale, shows it enlarged: each refresh copies only the rows it
-// drew.
+// screen" (`pc_screen`). At window scale 1 that is the window itself. At a
+// larger scale it is a memory bitmap, and the window, 320 x 200 times the
+// scale, shows it enlarged: each refresh copies only the rows it drew. The
+// host's display (host/display.h) makes the bitmaps and hands them over.
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "video/palette.h"
+#include "video/pixels.h"
 
 namespace orvane {
 
-constexpr int PC_SCREEN_W = 320;
-constexpr int PC_SCREEN_H = 200;
-constexpr int WINDOW_X = 32;  // the emulated display's place on the PC screen
-constexpr int WINDOW_Y = 4;
-constexpr int DISPLAY_W = 256;
-constexpr int DISPLAY_H = 192;
-
-constexpr int DEFAULT_WINDOW_SCALE = 2;
-constexpr int MAX_WINDOW_SCALE = 6;
-
-extern int32_t display_initialised;
 extern BITMAP* line_bitmap;
 extern BITMAP* screen_window;
 extern BITMAP* pc_screen;
@@ -35,23 +26,22 @@ extern BITMAP* pc_screen;
 extern BITMAP* window_bitmap;
 extern int32_t window_scale;
 
-void display_init();
-void display_shutdown();
+// The display set up on bitmaps the caller owns: the border all over the PC
+// screen and a black CLUT. `window` is null when `pc` is shown as it is;
+// otherwise it is `scale` times the size of `pc`. False when there is no
+// memory for the display's own bitmaps.
+bool display_init_on(BITMAP* pc, BITMAP* window, int scale);
+// Lets go of what the display built on the PC screen, before that screen
+// goes (a new graphics mode, or the end).
+void display_release();
+
 void screen_refresh();
 // The whole window drawn afresh, after something else has drawn on it.
 void screen_repaint();
 
-// ORVANE_SCALE's value as a scale, 1 to 6; 0 when it is not a whole number
-// in that range.
-int parse_window_scale(const char* text);
-
-// The scale for this run from ORVANE_SCALE: read at the first call, with a
-// message on stderr and the default for a bad value.
-int configured_window_scale();
-
-// The display set up on bitmaps the caller owns, with no graphics mode: the
-// steps of display_init from the border on. `window` is null when `pc` is
-// shown as it is; otherwise it is `scale` times the size of `pc`.
-void display_init_on(BITMAP* pc, BITMAP* window, int scale);
+// The PC screen as the window shows it at scale 1, PC_SCREEN_W x PC_SCREEN_H
+// pixels of three bytes (red, green, blue), the host palette's 0-63
+// channels stretched to 0-255; empty before the display is set up.
+std::vector<uint8_t> pc_screen_rgb();
 
 }  // namespace orvane

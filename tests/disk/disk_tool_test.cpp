@@ -1,14 +1,15 @@
 // The DOS directory on an image, and orvane-disk, the built program, on
 // real files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../robust/robust_support.h"
+#include "child_process.h"
 #include "disk/dos_directory.h"
 #include "host/image_file.h"
+#include "polling.h"
 #include "test_support.h"
 
 namespace orvane {
@@ -80,11 +81,16 @@ struct ToolRun {
 };
 
 ToolRun tool(const test::TempDir& dir, const std::string& args) {
-    const std::string out = dir.file("out.txt");
-    const int s = std::system(("cd " + dir.path + " && " + ORVANE_BINARY_DIR + "/orvane-disk " + args + " >" + out +
-                               " 2>&1")
-                                  .c_str());
-    return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, test::read_file(out)};
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string w; in >> w;) words.push_back(w);
+    test::Child program;
+    test::ChildSetup setup;
+    setup.directory = dir.path;
+    if (!program.start(std::string(ORVANE_BINARY_DIR) + "/orvane-disk", words, setup)) return {-1, program.why_not()};
+    const test::Exit e = program.wait_exit(test::DEADLINE);
+    // Each command writes to one of the two.
+    return {e.ended && !e.signal ? e.code : -1, program.out() + program.err()};
 }
 
 struct ToolCase {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../robust/robust_support.h"
+#include "child_process.h"
 #include "controller_support.h"
 #include "disk/drives.h"
 #include "disk/gzip.h"
@@ -194,15 +194,14 @@ TEST(ImageFile, KillMinusNineAtAnyMomentLeavesAWholeImage) {
     ASSERT_TRUE(write_image_file(path, images[0], why)) << why;
     std::mt19937 random(std::random_device{}());
     for (int round = 0; round < 24; ++round) {
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
+        test::Child writer;
+        ASSERT_TRUE(writer.start_copy([&] {
             std::string w;
             for (int i = 1;; ++i) write_image_file(path, images[i % 2], w);
-        }
+            return 0;
+        })) << writer.why_not();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 200000));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        writer.stop(SIGKILL);
         DiskImage got;
         ASSERT_TRUE(read_image_file(path, got, why)) << "after kill " << round << ": " << why;
         const int which = got.data == images[0].data ? 0 : got.data == images[1].data ? 1 : -1;

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "polling.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
 #include "wav_read.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono;
@@ -34,7 +35,7 @@ protected:
     }
     void use_tune() {
         std::error_code ec;
-        std::filesystem::copy_file(std::string(ORVANE_FIRMWARE_DIR) + "/tune_rom0.rom",
+        std::filesystem::copy_file(project_firmware_dir() + "/tune_rom0.rom",
                                    session.dir.file("sam_rom0.rom"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ASSERT_FALSE(ec) << "no tune image: " << ec.message();
@@ -49,22 +50,15 @@ protected:
         });
     }
     bool wait_for_err(const std::string& text, milliseconds deadline = DEADLINE) {
-        const auto end = Clock::now() + deadline;
-        while (session.err().find(text) == std::string::npos) {
-            if (Clock::now() > end) return false;
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        return true;
+        return poll_until([&] { return session.err().find(text) != std::string::npos; }, deadline);
     }
     // Presses a key until stderr shows `text`: a person presses again when a
     // press went unseen.
     bool press_until_err(const char* key, const std::string& text) {
-        const auto end = Clock::now() + DEADLINE;
-        while (Clock::now() < end) {
+        return poll_until([&] {
             session.press(key);
-            if (wait_for_err(text, seconds(5))) return true;
-        }
-        return false;
+            return wait_for_err(text, seconds(5));
+        });
     }
     // The tune in the window, with no sound card and the given settings.
     void start_tune(const std::vector<std::string>& settings) {
@@ -74,7 +68,7 @@ protected:
         ASSERT_TRUE(session.start(env)) << session.report(name_of_test());
         ASSERT_TRUE(session.wait_for([](const Picture& p) { return !p.empty(); }));
     }
-    WindowSession session;
+    WindowSession session{project_firmware_dir()};
 };
 
 // The recording holds the tune as the machine played it: the right side's
@@ -85,8 +79,7 @@ TEST_F(Sound, TuneIsRecordedInEmulatedTimeAndSurvivesAKill) {
     const std::string wav = session.dir.file("tune.wav");
     ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_WAV=" + wav}));
     const size_t wanted = static_cast<size_t>(7 * NOTE_SECONDS * SOUND_RATE);
-    const auto end = Clock::now() + DEADLINE;
-    while (test::read_wav(wav).frames() < wanted && Clock::now() < end) std::this_thread::sleep_for(milliseconds(100));
+    poll_until([&] { return read_wav(wav).frames() >= wanted; }, DEADLINE, milliseconds(100));
     ASSERT_TRUE(session.kill_now());
 
     const test::WavFile w = test::read_wav(wav);
@@ -176,4 +169,4 @@ TEST_F(Sound, F6MutesAndUnmutesWithANotice) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

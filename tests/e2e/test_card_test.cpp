@@ -11,12 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "printer_fixture.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
 
 using namespace std::chrono;
+using Clock = steady_clock;
 
 // The firmware's CLUT, on the host's 0-63 scale.
 struct Colour {
@@ -149,7 +151,7 @@ protected:
         }
         return false;
     }
-    WindowSession session;
+    WindowSession session{project_firmware_dir()};
 };
 
 struct WindowCase {
@@ -217,12 +219,7 @@ TEST_F(TestCard, KeysHeldDownLightInTheKeyMap) {
 // P prints one line a press, through the printer ports into ORVANE_PRINTER.
 TEST_F(TestCard, PPrintsALineAPress) {
     ASSERT_NO_FATAL_FAILURE(start({}, 2));
-    auto lines_printed = [&] {
-        const std::string text = session.file(session.printer_file());
-        size_t n = 0;
-        for (char ch : text) n += ch == '\n';
-        return n;
-    };
+    std::string printed;
     for (size_t want = 1; want <= 2; ++want) {
         // The firmware prints when it sees P go down: a press it saw is one
         // the key map showed, and the key map shows all keys up again before
@@ -230,9 +227,11 @@ TEST_F(TestCard, PPrintsALineAPress) {
         ASSERT_TRUE(session.wait_for([&](const Picture& p) { return keys_shown(p, 2, {}); }))
             << session.report(name_of_test());
         ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
-        const auto end = Clock::now() + DEADLINE;
-        while (lines_printed() < want && Clock::now() < end) std::this_thread::sleep_for(milliseconds(20));
-        ASSERT_EQ(lines_printed(), want) << session.report(name_of_test());
+        ASSERT_TRUE(wait_for_file(session.printer_file(), printed,
+                                  [&](const std::string& text) { return count_lines(text) >= want; }))
+            << '"' << printed << "\"\n"
+            << session.report(name_of_test());
+        ASSERT_EQ(count_lines(printed), want) << '"' << printed << '"';
     }
     quit();
     const std::string text = session.file(session.printer_file());
@@ -279,4 +278,4 @@ TEST_F(TestCard, MSwitchesToModeThreeAndBack) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

@@ -6,34 +6,21 @@
 // through the file chooser, Shift+F2 takes it out, saving it first; a disk
 // that cannot be read is named on standard error and the machine runs on.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "rom_screen.h"
+#include "machine_screen.h"
+#include "polling.h"
+#include "test_support.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
 
 constexpr size_t SECTOR = 512;
 
-bool rom_at_hand() {
-    struct stat st {};
-    const std::string firmware = ORVANE_FIRMWARE_DIR;
-    return stat((firmware + "/sam_rom0.rom").c_str(), &st) == 0 && stat((firmware + "/sam_rom1.rom").c_str(), &st) == 0;
-}
-
 size_t mgt_offset(int track, int side, int sector) { return ((size_t(track) * 2 + side) * 10 + sector - 1) * SECTOR; }
-
-std::string test_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool copyright_screen(const Picture& p) { return has_line(p, "MILES GORDON TECHNOLOGY plc"); }
 
 // The chooser's grey face covers much of the window.
 bool chooser_open(const Picture& p) {
@@ -46,11 +33,11 @@ bool chooser_open(const Picture& p) {
 // The boot disk with a pattern in the sector its code reads (track 5, side
 // 1, sector 3), as a file of the session's; the pattern is returned.
 std::string make_disk(const std::string& path, std::string& disk) {
-    disk = test_file(ORVANE_BOOT_DISK);
+    disk = read_file(ORVANE_BOOT_DISK);
     std::string pattern(SECTOR, '\0');
     for (size_t i = 0; i < SECTOR; ++i) pattern[i] = static_cast<char>((i * 37 + 11) ^ (i >> 3));
     if (disk.size() == 819200) disk.replace(mgt_offset(5, 1, 3), SECTOR, pattern);
-    std::ofstream(path, std::ios::binary) << disk;
+    write_file(path, disk);
     return pattern;
 }
 
@@ -62,7 +49,7 @@ std::string xored(std::string s) {
 class DiskBoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << ORVANE_FIRMWARE_DIR;
+        if (!machine_rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << machine_rom_dir();
         if (!m.available) GTEST_SKIP() << m.why_not;
     }
 
@@ -75,17 +62,17 @@ protected:
         ASSERT_TRUE(m.start({}, arguments)) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
         ASSERT_TRUE(m.wait_for(copyright_screen)) << report(m, name("copyright"));
         m.press("space");
-        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !copyright_screen(p); })) << report(m, name("basic"));
+        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !copyright_lines(p); })) << report(m, name("basic"));
     }
 
     // Types BOOT at BASIC's prompt.
     void boot() {
-        type(m, "BOOT");
+        m.type("BOOT");
         ASSERT_TRUE(wait_for_text(m, "BOOT")) << report(m, name("typing"));
         m.press("Return");
     }
 
-    WindowSession m;
+    WindowSession m{machine_rom_dir()};
 };
 
 TEST_F(DiskBoot, BootRunsTheDisksCodeWhichReadsAnotherTrackAndSidePrintsAndWrites) {
@@ -99,18 +86,19 @@ TEST_F(DiskBoot, BootRunsTheDisksCodeWhichReadsAnotherTrackAndSidePrintsAndWrite
     // The sector's bytes, then the read's and the write's error bits.
     const std::string wanted = pattern + std::string(2, '\0');
     std::string printed;
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        printed = m.file(m.printer_file());
-        return printed.size() >= wanted.size();
-    })) << "printed " << printed.size() << " bytes\n" << report(m, name("printed"));
+    EXPECT_TRUE(wait_for_file(m.printer_file(), printed,
+                              [&](const std::string& bytes) { return bytes.size() >= wanted.size(); }))
+        << "printed " << printed.size() << " bytes\n"
+        << report(m, name("printed"));
     EXPECT_EQ(printed, wanted);
     // The code made itself the DOS, whose hook says no error.
     EXPECT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("ok"));
     // The written sector reaches the file while the machine runs, about a
     // second after the write.
     const std::string written = xored(pattern);
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        return test_file(image).substr(mgt_offset(6, 0, 2), SECTOR) == written;
+    std::string saved;
+    EXPECT_TRUE(wait_for_file(image, saved, [&](const std::string& bytes) {
+        return bytes.size() == disk.size() && bytes.substr(mgt_offset(6, 0, 2), SECTOR) == written;
     })) << "the image file is saved while the machine runs";
 
     m.press("F10");
@@ -141,23 +129,23 @@ TEST_F(DiskBoot, DiskChosenWithF2BootsAndShiftF2SavesAndEjectsIt) {
     ASSERT_TRUE(m.wait_for(chooser_open)) << report(m, name("chooser"));
     // The chooser opens in the directory the emulator was started from:
     // the file's name completes the path.
-    type(m, "boot.mgt\n");
+    m.type("boot.mgt\n");
     ASSERT_TRUE(m.wait_for([](const Picture& p) { return !chooser_open(p); })) << report(m, name("chosen"));
     ASSERT_NO_FATAL_FAILURE(boot());
     std::string printed;
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        printed = m.file(m.printer_file());
-        return printed.size() >= SECTOR + 2;
-    })) << report(m, name("printed"));
+    EXPECT_TRUE(wait_for_file(m.printer_file(), printed,
+                              [](const std::string& bytes) { return bytes.size() >= SECTOR + 2; }))
+        << report(m, name("printed"));
     EXPECT_EQ(printed, pattern + std::string(2, '\0'));
     ASSERT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("ok"));
     // Shift+F2: the disk is saved (by the eject, or by the second's pause
     // if that came first) and the drive is empty.
     m.press_with("Shift_L", "F2");
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        return test_file(image).substr(mgt_offset(6, 0, 2), SECTOR) == xored(pattern);
+    std::string saved;
+    EXPECT_TRUE(wait_for_file(image, saved, [&](const std::string& bytes) {
+        return bytes.size() == disk.size() && bytes.substr(mgt_offset(6, 0, 2), SECTOR) == xored(pattern);
     })) << "the ejected disk is saved";
-    type(m, "BOOT 1\n");
+    m.type("BOOT 1\n");
     EXPECT_TRUE(wait_for_text(m, "55 Missing disk")) << report(m, name("ejected"));
 }
 
@@ -170,4 +158,4 @@ TEST_F(DiskBoot, QuitWhileTheChooserIsOpenEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

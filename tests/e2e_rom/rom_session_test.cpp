@@ -3,36 +3,16 @@
 // are entered and run, LPRINT reaches the printer file, a quick-loaded
 // program can be called, and the function keys reset, interrupt and quit.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "rom_screen.h"
+#include "machine_screen.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 namespace {
-
-bool rom_at_hand() {
-    struct stat st {};
-    const std::string firmware = ORVANE_FIRMWARE_DIR;
-    return stat((firmware + "/sam_rom0.rom").c_str(), &st) == 0 && stat((firmware + "/sam_rom1.rom").c_str(), &st) == 0;
-}
-
-// The copyright lines sit at the foot of the screen; that they read through
-// the font at all means the display is in mode 4 (mode 3 shows only every
-// second pixel of a line, which no character matches).
-bool boot_screen(const Picture& p) {
-    bool company = false, machine = false;
-    for (const TextLine& l : read_text(p)) {
-        if (l.y < 160) continue;
-        company |= l.text.find("MILES GORDON TECHNOLOGY plc") != std::string::npos;
-        machine |= l.text.find("1990  SAM Coup") != std::string::npos && l.text.find("512K") != std::string::npos;
-    }
-    return company && machine;
-}
 
 // A line of the display that holds exactly this text, the flashing cursor
 // and any blank cells around it left out.
@@ -45,16 +25,6 @@ bool line_is(const Picture& p, const std::string& wanted) {
     return false;
 }
 
-// Points of the border all around the display, on the 320 x 200 PC screen.
-constexpr int border_points[][2] = {{2, 2}, {16, 100}, {303, 100}, {160, 1}, {160, 198}, {317, 197}};
-
-// A host colour on its 0-63 scale all around the display.
-bool border_is(const Picture& p, int r63, int g63, int b63) {
-    for (const auto& xy : border_points)
-        if (!looks_like(pc_pixel(p, xy[0], xy[1]), r63, g63, b63)) return false;
-    return true;
-}
-
 bool black_border(const Picture& p) { return border_is(p, 0, 0, 0); }
 // BASIC's CLUT entry 2 holds colour 0x20, red at half strength.
 bool red_border(const Picture& p) { return border_is(p, 32, 0, 0); }
@@ -62,10 +32,10 @@ bool red_border(const Picture& p) { return border_is(p, 32, 0, 0); }
 class RomSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << ORVANE_FIRMWARE_DIR;
+        if (!machine_rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << machine_rom_dir();
         if (!m.available) GTEST_SKIP() << m.why_not;
         ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
-        ASSERT_TRUE(m.wait_for(boot_screen)) << "boot screen\n" << report(m, name("boot"));
+        ASSERT_TRUE(m.wait_for(copyright_screen)) << "boot screen\n" << report(m, name("boot"));
     }
 
     static std::string name(const std::string& step) {
@@ -75,7 +45,7 @@ protected:
     // From the copyright screen a key clears the screen for BASIC.
     void enter_basic() {
         m.press("space");
-        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !boot_screen(p); }))
+        ASSERT_TRUE(m.wait_for([](const Picture& p) { return !copyright_lines(p); }))
             << "a key leaves the copyright screen\n"
             << report(m, name("basic"));
     }
@@ -83,17 +53,18 @@ protected:
     // A line typed as a person types it: once it shows in the editing line
     // it is entered.
     void enter(const std::string& line) {
-        type(m, line);
+        m.type(line);
         ASSERT_TRUE(wait_for_text(m, line)) << "typed: " << line << "\n" << report(m, name("typing"));
         m.press("Return");
     }
 
-    WindowSession m;
+    WindowSession m{machine_rom_dir()};
 };
 
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     // The two lines sit in the last two character rows, nine pixels apart,
-    // on an otherwise empty screen with a black border.
+    // on an otherwise empty screen; the border is black (the set-up waits
+    // for that).
     const std::vector<TextLine> lines = read_text(m.last);
     ASSERT_EQ(lines.size(), 2u) << describe(lines);
     EXPECT_EQ(lines[0].y, 174);
@@ -101,7 +72,6 @@ TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     EXPECT_EQ(lines[1].y, 183);
     EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
     EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
-    EXPECT_TRUE(black_border(m.last));
 }
 
 TEST_F(RomSession, TypedProgramRunsAndShowsItsResult) {
@@ -125,11 +95,8 @@ TEST_F(RomSession, LprintSendsTheTextAndTheRomsLineEndToThePrinterFile) {
     enter("LPRINT \"HELLO\"");
     ASSERT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("lprint"));
     std::string printed;
-    EXPECT_TRUE(m.wait_for([&](const Picture&) {
-        printed = m.file(m.printer_file());
-        return printed == "HELLO\r\n";
-    })) << "printed: \""
-        << printed << "\"";
+    EXPECT_TRUE(wait_for_file(m.printer_file(), printed, [](const std::string& text) { return text == "HELLO\r\n"; }))
+        << "printed: \"" << printed << "\"";
 }
 
 TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {
@@ -160,7 +127,7 @@ TEST_F(RomSession, ResetKeyReturnsToTheCopyrightScreen) {
         return false;
     })) << report(m, name("entered"));
     m.press("F11");
-    ASSERT_TRUE(m.wait_for(boot_screen)) << report(m, name("reset"));
+    ASSERT_TRUE(m.wait_for(copyright_screen)) << report(m, name("reset"));
     // The machine starts afresh: BASIC has no program to list.
     enter_basic();
     enter("LIST");
@@ -189,4 +156,4 @@ TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
 }
 
 }  // namespace
-}  // namespace orvane::e2e
+}  // namespace orvane::test

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/audio.h"
+#include "sam/events.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
 #include "test_support.h"

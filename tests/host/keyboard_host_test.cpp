@@ -11,7 +11,7 @@
 #include "host/keyboard_host.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 namespace orvane {
 namespace {
@@ -62,22 +62,18 @@ TEST_P(HostKeyCodes, DecodeAsThePcKey) {
     EXPECT_EQ(delivered, GetParam().on_release);
 }
 
+// Most keys send one code down and the same code up.
+SentCase one_code(const char* name, int key, int code) { return {name, key, {{code, 1}}, {{code, 0}}}; }
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, HostKeyCodes,
-    ::testing::Values(SentCase{"a", KEY_A, {{0x1E, 1}}, {{0x1E, 0}}}, SentCase{"m", KEY_M, {{0x32, 1}}, {{0x32, 0}}},
-                      SentCase{"zero", KEY_0, {{0x0B, 1}}, {{0x0B, 0}}},
-                      SentCase{"f11", KEY_F11, {{87, 1}}, {{87, 0}}},
-                      SentCase{"keypad_8", KEY_8_PAD, {{0x48, 1}}, {{0x48, 0}}},
-                      SentCase{"cursor_up", KEY_UP, {{103, 1}}, {{103, 0}}},
-                      SentCase{"keypad_point", KEY_DEL_PAD, {{0x53, 1}}, {{0x53, 0}}},
-                      SentCase{"delete", KEY_DEL, {{111, 1}}, {{111, 0}}},
-                      SentCase{"keypad_enter", KEY_ENTER_PAD, {{96, 1}}, {{96, 0}}},
-                      SentCase{"keypad_slash", KEY_SLASH_PAD, {{98, 1}}, {{98, 0}}},
-                      SentCase{"right_ctrl", KEY_RCONTROL, {{97, 1}}, {{97, 0}}},
-                      SentCase{"alt_gr", KEY_ALTGR, {{100, 1}}, {{100, 0}}},
-                      SentCase{"left_windows", KEY_LWIN, {{112, 1}}, {{112, 0}}},
-                      SentCase{"menu", KEY_MENU, {{114, 1}}, {{114, 0}}},
-                      SentCase{"extra_102nd_key", KEY_BACKSLASH2, {{0x56, 1}}, {{0x56, 0}}},
+    ::testing::Values(one_code("a", KEY_A, 0x1E), one_code("m", KEY_M, 0x32), one_code("zero", KEY_0, 0x0B),
+                      one_code("f11", KEY_F11, 87), one_code("keypad_8", KEY_8_PAD, 0x48),
+                      one_code("cursor_up", KEY_UP, 103), one_code("keypad_point", KEY_DEL_PAD, 0x53),
+                      one_code("delete", KEY_DEL, 111), one_code("keypad_enter", KEY_ENTER_PAD, 96),
+                      one_code("keypad_slash", KEY_SLASH_PAD, 98), one_code("right_ctrl", KEY_RCONTROL, 97),
+                      one_code("alt_gr", KEY_ALTGR, 100), one_code("left_windows", KEY_LWIN, 112),
+                      one_code("menu", KEY_MENU, 114), one_code("extra_102nd_key", KEY_BACKSLASH2, 0x56),
                       SentCase{"print_screen", KEY_PRTSCR, {{120, 1}, {99, 1}}, {{99, 0}, {120, 0}}},
                       SentCase{"pause_sends_nothing", KEY_PAUSE, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -105,35 +101,49 @@ TEST_F(HostKeys, EveryKeyOfAFullKeyboardIsSent) {
     }
 }
 
+// A host key change (or none, for a second look), and what the matrix must
+// show after it: one row's value, every row up, or nothing in particular.
+constexpr int NO_KEY = -1;
+constexpr int ALL_UP = -1, NO_CHECK = -2;
+struct Change {
+    int key;
+    bool down;
+    int row;
+    uint8_t value;
+    const char* what;
+};
+
+const Change changes[] = {
+    {KEY_A, true, 1, 0xFE, "A"},
+    {KEY_UP, true, 8, 0xFD, "cursor up"},
+    {KEY_8_PAD, true, 2, 0xBF, "keypad 8 is F8, whatever the cursor key's byte"},
+    {KEY_UP, false, NO_CHECK, 0, ""},
+    {KEY_A, false, NO_CHECK, 0, ""},
+    {KEY_8_PAD, false, ALL_UP, 0, "all three let go"},
+    {KEY_RSHIFT, true, NO_CHECK, 0, ""},
+    {KEY_COLON, true, 6, 0xBF, "COLON"},
+    {NO_KEY, true, 0, 0xFF, "SHIFT lifted"},
+    {KEY_COLON, false, NO_CHECK, 0, ""},
+    {KEY_RSHIFT, false, NO_CHECK, 0, ""},
+    {KEY_RCONTROL, true, 8, 0xFE, "CNTRL"},
+    {KEY_RCONTROL, false, NO_CHECK, 0, ""},
+    {KEY_ALTGR, true, 6, 0x7F, "EDIT"},
+    {KEY_ALTGR, false, NO_CHECK, 0, ""},
+    {KEY_PRTSCR, true, NO_CHECK, 0, ""},
+    {KEY_PRTSCR, false, ALL_UP, 0, "Print Screen and the Shift codes around it leave nothing down"},
+};
+
 TEST_F(HostKeys, KeysReachTheMatrix) {
     key_callback = key_event;
-    press(KEY_A);
-    EXPECT_EQ(key_matrix[1].load(), 0xFE);
-    press(KEY_UP);
-    EXPECT_EQ(key_matrix[8].load(), 0xFD);
-    press(KEY_8_PAD);
-    EXPECT_EQ(key_matrix[2].load(), 0xBF) << "keypad 8 is F8, whatever the cursor key's byte";
-    release(KEY_UP);
-    release(KEY_A);
-    release(KEY_8_PAD);
-    for (int r = 0; r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << r;
-
-    press(KEY_RSHIFT);
-    press(KEY_COLON);
-    EXPECT_EQ(key_matrix[0].load(), 0xFF) << "SHIFT lifted";
-    EXPECT_EQ(key_matrix[6].load(), 0xBF) << "COLON";
-    release(KEY_COLON);
-    release(KEY_RSHIFT);
-    press(KEY_RCONTROL);
-    EXPECT_EQ(key_matrix[8].load(), 0xFE) << "CNTRL";
-    release(KEY_RCONTROL);
-    press(KEY_ALTGR);
-    EXPECT_EQ(key_matrix[6].load(), 0x7F) << "EDIT";
-    release(KEY_ALTGR);
-    press(KEY_PRTSCR);
-    release(KEY_PRTSCR);
-    for (int r = 0; r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << r;
-
+    for (const Change& c : changes) {
+        if (c.key != NO_KEY) {
+            c.down ? press(c.key) : release(c.key);
+        }
+        if (c.row >= 0) {
+            EXPECT_EQ(key_matrix[c.row].load(), c.value) << c.what;
+        }
+        for (int r = 0; c.row == ALL_UP && r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << c.what << ", row " << r;
+    }
     press(KEY_F12);
     EXPECT_EQ(frame_event.load(), EVENT_NMI);
     release(KEY_F12);

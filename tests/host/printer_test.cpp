@@ -13,39 +13,17 @@
 #include <string>
 #include <thread>
 
-#include "host/printer.h"
-#include "test_support.h"
+#include "printer_fixture.h"
 
 namespace orvane {
 namespace {
 
-constexpr int STATUS_MASK = 0x88;
-constexpr int READY = 0x80;
+using test::count_lines;
+using test::READY;
+using test::STATUS_MASK;
+using Printer = test::PrinterTest;
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-class Printer : public ::testing::Test {
-protected:
-    void SetUp() override { biosprint(PRINTER_INIT, 0, 0); }
-    void TearDown() override {
-        biosprint(PRINTER_INIT, 0, 0);
-        unsetenv("ORVANE_PRINTER");
-    }
-    void use(const std::string& path) {
-        setenv("ORVANE_PRINTER", path.c_str(), 1);
-        biosprint(PRINTER_INIT, 0, 0);
-    }
-    test::TempDir dir;
-};
+std::string contents(const std::string& path) { return test::read_file(path); }
 
 TEST_F(Printer, DefaultFileInCurrentDirectoryAppearsOnlyWhenSomethingIsPrinted) {
     unsetenv("ORVANE_PRINTER");
@@ -85,7 +63,7 @@ TEST_F(Printer, CannotOpenIsToldOnceAndShownInStatus) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(status & 0x08, 0) << "I/O error bit";
     EXPECT_NE(status & STATUS_MASK, READY);
-    EXPECT_EQ(count(err, "\n"), 1u) << err;
+    EXPECT_EQ(count_lines(err), 1u) << err;
     EXPECT_NE(err.find(path), std::string::npos) << err;
     EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
 }
@@ -98,7 +76,7 @@ TEST_F(Printer, FailedWriteIsToldOnceAndShownInStatus) {
     int status = biosprint(PRINTER_WRITE, 'x', 0);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(status & 0x08, 0);
-    EXPECT_EQ(count(err, "\n"), 1u) << err;
+    EXPECT_EQ(count_lines(err), 1u) << err;
     EXPECT_NE(err.find("/dev/full"), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
 }
@@ -120,7 +98,7 @@ TEST_F(Printer, DestinationThatBecomesWritableIsTriedAgain) {
     EXPECT_EQ(status & STATUS_MASK, READY);
     biosprint(PRINTER_WRITE, 'y', 0);
     EXPECT_EQ(contents(path), "xy") << "the byte sent while off line waits and comes first";
-    EXPECT_EQ(count(err, "\n"), 1u) << err;
+    EXPECT_EQ(count_lines(err), 1u) << err;
 }
 
 TEST_F(Printer, ResetClearsAFailure) {

@@ -9,18 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 
-#include "../sam/xvfb_display.h"
+#include "child_process.h"
+#include "host/display.h"
+#include "polling.h"
+#include "x_server.h"
 #include "host/speakers.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
@@ -77,7 +79,10 @@ Heard play_on_the_device() {
     std::ofstream(dir.file("asound.conf")) << "pcm.!default { type file slave.pcm { type null } file \"" << capture
                                            << "\" format \"raw\" }\n";
     setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
-    display_init();
+    if (display_init() != 0) {
+        std::snprintf(r.why_not, sizeof r.why_not, "no graphics mode");
+        return r;
+    }
     const char* why_not = "";
     r.open = speakers_open(why_not);
     std::snprintf(r.why_not, sizeof r.why_not, "%s", why_not);
@@ -128,25 +133,21 @@ Heard play_on_the_device() {
 }
 
 TEST(Speakers, DeviceHearsThePitchAndLevelAndSilenceWhenSilenced) {
-    if (!test::ensure_display()) GTEST_SKIP() << "no display and no Xvfb to start one";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        const Heard r = play_on_the_device();
-        const bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
+    std::string why;
+    if (!test::session_x_server(&why)) GTEST_SKIP() << why;
+    test::TempDir results;
+    const std::string heard_file = results.file("heard");
+    test::Child copy;
+    ASSERT_TRUE(copy.start_copy([&] {
+        const Heard heard = play_on_the_device();
+        return test::write_file(heard_file, std::string(reinterpret_cast<const char*>(&heard), sizeof heard)) ? 0 : 1;
+    })) << copy.why_not();
+    const test::Exit end = copy.wait_exit(test::DEADLINE);
+    const std::string bytes = test::read_file(heard_file);
+    ASSERT_EQ(bytes.size(), sizeof(Heard)) << "the child ended without its measurements: " << test::describe(end)
+                                           << "\n" << copy.err();
     Heard r;
-    const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(got) << "the child ended without its measurements, status " << status;
+    std::memcpy(static_cast<void*>(&r), bytes.data(), sizeof r);
     ASSERT_TRUE(r.open) << r.why_not;
     ASSERT_GT(r.left_seconds, 0.2);
     EXPECT_NEAR(SOUND_RATE / r.period, test::tone_hz(3, 227), 2.0);

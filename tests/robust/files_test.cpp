@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "robust_support.h"
+#include "child_process.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "test_support.h"
@@ -112,7 +112,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         test::open_to_everyone(dir.path);
         // The load runs in a child without root's rights; it tells by its
         // result whether page 1 kept its bytes.
-        test::Unprivileged r = test::run_unprivileged([] {
+        test::ChildRun r = test::run_unprivileged([] {
             load_pending.store(1);
             frame_work();
             return page_table[1]->data[0] == UNTOUCHED && page_table[1]->data[1] == UNTOUCHED ? 0 : 1;
@@ -182,7 +182,7 @@ TEST_P(UnreadableRom, IsADiskReadErrorForAnOrdinaryUser) {
     }
     ASSERT_EQ(alloc_pages(RAM_PAGES), 0);
     const std::string path = dir.path;
-    test::Unprivileged r = test::run_unprivileged([&] { return load_roms(path.c_str()); });
+    test::ChildRun r = test::run_unprivileged([&] { return load_roms(path.c_str()); });
     free_pages();
     if (!r.dropped) GTEST_SKIP() << "could not load the ROMs as an ordinary user";
     EXPECT_EQ(r.result, GetParam().unreadable ? 7 : 0) << r.output;

@@ -16,42 +16,28 @@
 #include <string>
 #include <thread>
 
-#include "host/printer.h"
-#include "robust_support.h"
+#include "child_process.h"
+#include "polling.h"
+#include "printer_fixture.h"
 #include "test_support.h"
+#include "emulator_fixture.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int STATUS_MASK = 0x88;
-constexpr int READY = 0x80;
-
-size_t count_lines(const std::string& text) {
-    size_t n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-}
-
-class PrinterFault : public ::testing::Test {
-protected:
-    void SetUp() override { biosprint(PRINTER_INIT, 0, 0); }
-    void TearDown() override {
-        biosprint(PRINTER_INIT, 0, 0);
-        unsetenv("ORVANE_PRINTER");
-    }
-    static void use(const std::string& path) {
-        setenv("ORVANE_PRINTER", path.c_str(), 1);
-        biosprint(PRINTER_INIT, 0, 0);
-    }
-    test::TempDir dir;
-};
+using test::count_lines;
+using test::READY;
+using test::STATUS_MASK;
+using PrinterFault = test::PrinterTest;
 
 struct UnwritableCase {
     const char* name;
     const char* reason;  // as strerror puts it
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableDestination : public PrinterFault, public ::testing::WithParamInterface<UnwritableCase> {};
 
@@ -73,7 +59,7 @@ TEST_P(UnwritableDestination, IsToldOnceAndShownAsAnError) {
         path = dir.file("ro/lpt");
     }
     test::open_to_everyone(dir.path);
-    test::Unprivileged r = test::run_unprivileged([&] {
+    test::ChildRun r = test::run_unprivileged([&] {
         setenv("ORVANE_PRINTER", path.c_str(), 1);
         biosprint(PRINTER_INIT, 0, 0);
         if ((biosprint(PRINTER_STATUS, 0, 0) & STATUS_MASK) != READY) return 1;  // untried: ready
@@ -190,38 +176,28 @@ size_t first_wrong_byte(const std::string& printed) {
     return printed.size();
 }
 
-class KilledWhilePrinting : public ::testing::TestWithParam<size_t> {};
+class KilledWhilePrinting : public test::EmulatorTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(KilledWhilePrinting, FileIsAGapFreeStartOfTheStream) {
-    if (!test::have_command("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    test::PrivateX x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
-    test::TempDir dir;
-    std::string rom(reinterpret_cast<const char*>(counting_rom), sizeof counting_rom);
-    rom.resize(16384, '\0');
-    test::write_file(dir.file("sam_rom0.rom"), rom);
-    test::write_file(dir.file("sam_rom1.rom"), std::string(16384, '\0'));
     const std::string out = dir.file("printer.out");
-    const pid_t pid = test::start_program(std::string(ORVANE_BINARY_DIR) + "/orvane", dir.path,
-                                          {{"DISPLAY", x.display}, {"ORVANE_PRINTER", out}});
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(start(std::string(reinterpret_cast<const char*>(counting_rom), sizeof counting_rom),
+                      {"ORVANE_PRINTER=" + out}));
 
     // Kill once the file has passed the size this case names.
     const size_t kill_after = GetParam();
     size_t seen = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(out, ec);
-        if (!ec) seen = static_cast<size_t>(size);
-        if (seen >= kill_after) break;
-        if (waitpid(pid, nullptr, WNOHANG) == pid) FAIL() << "the program ended: " << test::read_file(dir.file("stderr.txt"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    const int status = test::wait_for_exit(pid, 30);
+    test::poll_until(
+        [&] {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(out, ec);
+            if (!ec) seen = static_cast<size_t>(size);
+            return seen >= kill_after || !program.running();
+        },
+        120s, std::chrono::milliseconds(5));
+    ASSERT_TRUE(program.running()) << "the program ended: " << program.err();
+    const test::Exit end = program.stop(SIGKILL);
     ASSERT_GE(seen, kill_after) << "printing did not get that far in time";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(end.signal, SIGKILL) << test::describe(end);
 
     const std::string printed = test::read_file(out);
     EXPECT_GE(printed.size(), seen) << "bytes seen in the file before the kill are gone";

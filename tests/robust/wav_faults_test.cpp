@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "host/wav_record.h"
-#include "robust_support.h"
+#include "child_process.h"
+#include "polling.h"
 #include "test_support.h"
 #include "wav_read.h"
 
@@ -53,30 +54,26 @@ void expect_true_header(const std::string& path, size_t frames) {
 TEST(WavFaults, KilledWriterLeavesAPlayableFile) {
     test::TempDir dir;
     const std::string path = dir.file("killed.wav");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (!wav_open(path.c_str())) _exit(1);
+    test::Child writer;
+    ASSERT_TRUE(writer.start_copy([&] {
+        if (!wav_open(path.c_str())) return 1;
+        if (!wav_open(path.c_str())) return 1;
         for (size_t n = 0;; ++n) {
             const std::vector<int16_t> b = block(n % 4096);
             wav_write(b.data(), BLOCK);
             if (n % 4096 == 4095) wav_open(path.c_str());  // stays small
         }
-    }
+    })) << writer.why_not();
     // Killed once it has written a few hundred frames' worth.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto size = [&] {
-        std::error_code ec;
-        const auto n = std::filesystem::file_size(path, ec);
-        return ec ? 0 : n;
-    };
-    while (size() < 300 * BLOCK * 4 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << status;
+    test::poll_until(
+        [&] {
+            std::error_code ec;
+            const auto n = std::filesystem::file_size(path, ec);
+            return (!ec && n >= 300 * BLOCK * 4) || !writer.running();
+        },
+        test::DEADLINE, std::chrono::milliseconds(1));
+    const test::Exit end = writer.stop(SIGKILL);
+    ASSERT_EQ(end.signal, SIGKILL) << "the writer ended by itself: " << test::describe(end) << writer.err();
     expect_true_header(path, 200 * BLOCK);
     const test::WavFile w = test::read_wav(path);
     ASSERT_TRUE(w.ok) << w.error;

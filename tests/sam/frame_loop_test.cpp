@@ -1,7 +1,7 @@
 // The run loop's events: interrupts in each mode, the non-maskable interrupt,
 // quit during HALT, the machine reset and the quick-load of "samfile".
-// A reset sets the graphics mode again, so these run with a window (a
-// private Xvfb when there is no display).
+// A reset sets the graphics mode again, so these run with a window on the
+// test program's private X server.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,13 +17,12 @@
 #include <string>
 #include <thread>
 
+#include "display_fixture.h"
 #include "sam/processor.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "test_support.h"
-#include "video/screen.h"
-#include "xvfb_display.h"
 
 namespace orvane {
 namespace {
@@ -88,11 +87,11 @@ uint16_t word_at(uint16_t address) {
 constexpr uint8_t HALT = 0x76;
 constexpr uint16_t STACK = 0xF000;
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public test::DisplayTest {
 protected:
     void SetUp() override {
-        if (!test::ensure_display()) GTEST_SKIP() << "no display and no Xvfb to start one";
-        display_init();
+        DisplayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         test::fresh_machine();
         cpu.SP = STACK;
         cpu.PC = 0x8000;
@@ -252,14 +251,13 @@ TEST_F(FrameLoop, ResetAtNextFrame) {
     EXPECT_EQ(mem_read(0xFFFF), 0x00);
     EXPECT_EQ(mem_read(0xFFFE), 0x10);
     EXPECT_EQ(cpu.PC, 0x0066);
-    EXPECT_EQ(cpu.BC, 0);
-    EXPECT_EQ(cpu.HL_alt, 0);
-    EXPECT_EQ(cpu.IX, 0);
-    EXPECT_EQ(cpu.I, 0);
-    EXPECT_EQ(cpu.int_state, 0);
-    EXPECT_EQ(lmpr, 0);
-    EXPECT_EQ(hmpr, 2);
-    EXPECT_EQ(vmpr, 0);
+    const struct {
+        const char* name;
+        int value, after_reset;
+    } registers[] = {{"BC", cpu.BC, 0},   {"HL'", cpu.HL_alt, 0}, {"IX", cpu.IX, 0}, {"I", cpu.I, 0},
+                     {"interrupt state", cpu.int_state, 0}, {"LMPR", lmpr, 0}, {"HMPR", hmpr, 2},
+                     {"VMPR", vmpr, 0}};
+    for (const auto& r : registers) EXPECT_EQ(r.value, r.after_reset) << r.name;
     for (int r = 0; r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << "row " << r;
 }
 

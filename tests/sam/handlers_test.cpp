@@ -1,37 +1,29 @@
 // The two asynchronous inputs as start-up installs them: the 50 Hz tick and
 // the keyboard capture, and the desktop's ways of asking the program to end.
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "display_fixture.h"
+#include "host/keycapture.h"
 #include "host/session.h"
+#include "polling.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
 #include "sam/shell.h"
-#include "video/screen.h"
-#include "xvfb_display.h"
+#include "x_client.h"
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono;
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto deadline = steady_clock::now() + seconds(10);
-    while (!condition()) {
-        if (steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
+bool eventually(const std::function<bool()>& condition) {
+    return test::poll_until(condition, test::DEADLINE, milliseconds(2));
 }
 
 bool handler_is_default(int signal) {
@@ -40,12 +32,8 @@ bool handler_is_default(int signal) {
     return now.sa_handler == SIG_DFL;
 }
 
-class Handlers : public ::testing::Test {
+class Handlers : public test::DisplayTest {
 protected:
-    void SetUp() override {
-        if (!test::ensure_display()) GTEST_SKIP() << "no display and no Xvfb to start one";
-        display_init();
-    }
     void TearDown() override {
         remove_handlers();
         frame_event.store(EVENT_NONE);
@@ -93,40 +81,14 @@ TEST_F(Handlers, InterruptAndTerminateSignalsAskToQuit) {
 // The window manager's close request (WM_DELETE_WINDOW), sent to the
 // program's window by hand since the test display has no window manager.
 TEST_F(Handlers, CloseButtonAsksToQuit) {
-    std::FILE* p = popen("xdotool search --sync --name '^Orvane$' 2>/dev/null", "r");
-    ASSERT_NE(p, nullptr);
+    test::XClient x;
+    ASSERT_TRUE(x.open());
     unsigned long window = 0;
-    int found = std::fscanf(p, "%lu", &window);
-    pclose(p);
-    if (found != 1) GTEST_SKIP() << "xdotool could not find the window";
-
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (!x11) GTEST_SKIP() << "libX11 cannot be loaded";
-    // Loaded at run time: the test programs are not linked with Xlib.
-    auto open_display = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(x11, "XOpenDisplay"));
-    auto intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(x11, "XInternAtom"));
-    auto send_event = reinterpret_cast<decltype(&XSendEvent)>(dlsym(x11, "XSendEvent"));
-    auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(x11, "XFlush"));
-    auto close_display = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(x11, "XCloseDisplay"));
-    ASSERT_TRUE(open_display && intern_atom && send_event && flush && close_display);
-
+    ASSERT_TRUE(eventually([&] { return (window = x.find_window("Orvane")) != 0; })) << "the program's window";
     install_quit_requests();
     frame_event.store(EVENT_NONE);
-    Display* display = open_display(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = window;
-    event.xclient.message_type = intern_atom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(intern_atom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    send_event(display, window, False, NoEventMask, &event);
-    flush(display);
+    x.request_close(window);
     EXPECT_TRUE(eventually([] { return frame_event.load() == EVENT_QUIT; }));
-    close_display(display);
-    dlclose(x11);
     remove_quit_requests();
 }
 

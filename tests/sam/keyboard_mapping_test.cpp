@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
 
 namespace orvane {
@@ -71,11 +71,14 @@ struct MappingCase {
     int shift_after;
 };
 
-class KeyMapping : public ::testing::TestWithParam<MappingCase> {
+// Every key up, no Shift and no event, before and after each test.
+class CleanKeyboard : public ::testing::Test {
 protected:
     void SetUp() override { clear_keyboard(); }
     void TearDown() override { clear_keyboard(); }
 };
+
+class KeyMapping : public CleanKeyboard, public ::testing::WithParamInterface<MappingCase> {};
 
 TEST_P(KeyMapping, MatrixAfterEvents) {
     const MappingCase& c = GetParam();
@@ -202,11 +205,7 @@ struct HotkeyCase {
     int disk = 0;   // as disk_request() gives it
 };
 
-class Hotkeys : public ::testing::TestWithParam<HotkeyCase> {
-protected:
-    void SetUp() override { clear_keyboard(); }
-    void TearDown() override { clear_keyboard(); }
-};
+class Hotkeys : public CleanKeyboard, public ::testing::WithParamInterface<HotkeyCase> {};
 
 TEST_P(Hotkeys, PressPostsItsEventAndLeavesTheMatrix) {
     const HotkeyCase& c = GetParam();

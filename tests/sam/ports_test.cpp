@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/printer.h"
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
@@ -27,9 +27,11 @@ protected:
         test::fresh_machine();
         for (auto& row : key_matrix) row.store(0xFF);
         status_low.store(0);
+        printer_service = biosprint;
     }
     void TearDown() override {
         for (auto& row : key_matrix) row.store(0xFF);
+        printer_service = nullptr;
         test::release_machine();
     }
 };
@@ -203,6 +205,17 @@ TEST_F(Ports, UnwritablePrinterReadsBusy) {
     EXPECT_EQ(port_in(233, 0), 1);
     biosprint(PRINTER_INIT, 0, 0);
     unsetenv("ORVANE_PRINTER");
+}
+
+// Tools and tests may run the machine with nothing on its printer port: the
+// port then shows a busy printer, and a strobe goes nowhere.
+TEST_F(Ports, WithoutAPrinterThePortReadsBusy) {
+    printer_service = nullptr;
+    port_mirror[233] = 0;
+    port_out(232, 0, 0x41);
+    port_out(233, 0, 1);
+    port_out(233, 0, 0);
+    EXPECT_EQ(port_in(233, 0), 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Shared fixtures: a machine with its pages allocated and paged as after a
-// reset, and small helpers to put code into RAM.
+// reset, small helpers to put code into RAM, scratch directories and files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -21,8 +22,18 @@ void poke(uint16_t address, std::initializer_list<uint8_t> bytes);
 struct TempDir {
     TempDir();
     ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     std::string path;
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
+
+// A whole file as bytes ("" when it cannot be read), and bytes as a whole
+// file (false when it cannot be written).
+std::string read_file(const std::string& path);
+bool write_file(const std::string& path, const std::string& bytes);
+
+// A ROM image of `size` bytes that starts with `code`, the rest zeros.
+bool write_rom(const std::string& path, const std::string& code, size_t size = 16384);
 
 }  // namespace orvane::test

@@ -38,14 +38,12 @@ protected:
         pc = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
         ASSERT_NE(pc, nullptr);
         clear_to_color(pc, MARK);
-        display_init_on(pc, nullptr, 1);
+        ASSERT_TRUE(display_init_on(pc, nullptr, 1));
     }
     void TearDown() override {
         set_screen_off(0);
-        if (screen_window) destroy_bitmap(screen_window);
-        screen_window = nullptr;
+        display_release();
         if (pc) destroy_bitmap(pc);
-        pc_screen = nullptr;
         release_machine();
     }
     // Shows page 2 in mode 4 and draws it once, then marks the whole window
@@ -231,12 +229,11 @@ protected:
         window = create_bitmap(PC_SCREEN_W * scale, PC_SCREEN_H * scale);
         ASSERT_NE(window, nullptr);
         clear_to_color(window, MARK);
-        display_init_on(pc, window, scale);
+        ASSERT_TRUE(display_init_on(pc, window, scale));
     }
     void TearDown() override {
-        if (window) destroy_bitmap(window);
-        window_bitmap = nullptr;
         ScreenTest::TearDown();
+        if (window) destroy_bitmap(window);
     }
     // Window pixels of PC screen rows first..last that differ from the PC
     // screen pixel they enlarge.
@@ -281,16 +278,6 @@ TEST_P(ScaledWindow, ShowsOnlyTheRowsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledWindow, ::testing::Values(2, 3, 6));
-
-TEST(WindowScale, WholeNumbersOneToSixOnly) {
-    const struct {
-        const char* text;
-        int scale;
-    } cases[] = {{"1", 1}, {"2", 2}, {"6", 6},   {"03", 3},  {"0", 0},  {"7", 0},   {"12", 0},
-                 {"", 0},  {"-2", 0}, {"2x", 0}, {" 2", 0}, {"2.0", 0}, {"two", 0}, {"99999999999", 0}};
-    for (const auto& c : cases) EXPECT_EQ(parse_window_scale(c.text), c.scale) << '"' << c.text << '"';
-    EXPECT_EQ(parse_window_scale(nullptr), 0);
-}
 
 }  // namespace
 }  // namespace orvane::test

@@ -1,24 +1,17 @@
-#include "rom_screen.h"
+#include "machine_screen.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <unordered_map>
 
 #include "rom_font.h"
+#include "video/pixels.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 
 namespace {
-
-constexpr int PC_W = 320;
-constexpr int DISPLAY_X = 32, DISPLAY_Y = 4, DISPLAY_W = 256, DISPLAY_H = 192;
-
-// The pause after a key's release, as long as the hold.
-constexpr auto GAP = std::chrono::milliseconds(80);
 
 using Cell = std::array<uint8_t, 8>;
 
@@ -37,54 +30,21 @@ const std::map<Cell, char>& font_map() {
 
 int packed(Rgb c) { return (c.r << 16) | (c.g << 8) | c.b; }
 
-// The X key name for a character on a US PC layout, and whether Shift goes
-// with it.
-bool key_for(char c, std::string& name, bool& shift) {
-    shift = false;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        name = std::string(1, c);
-        return true;
-    }
-    if (c >= 'A' && c <= 'Z') {
-        name = std::string(1, static_cast<char>(c - 'A' + 'a'));
-        shift = true;
-        return true;
-    }
-    static const struct {
-        char c;
-        const char* name;
-        bool shift;
-    } keys[] = {
-        {' ', "space", false},     {'\n', "Return", false},     {'-', "minus", false},    {'=', "equal", false},
-        {';', "semicolon", false}, {'\'', "apostrophe", false}, {',', "comma", false},    {'.', "period", false},
-        {'/', "slash", false},     {'"', "apostrophe", true},   {':', "semicolon", true}, {'*', "8", true},
-        {'+', "equal", true},      {'(', "9", true},            {')', "0", true},         {'$', "4", true},
-        {'<', "comma", true},      {'>', "period", true},       {'?', "slash", true},
-    };
-    for (const auto& k : keys)
-        if (k.c == c) {
-            name = k.name;
-            shift = k.shift;
-            return true;
-        }
-    return false;
-}
-
 }  // namespace
 
 Rgb pc_pixel(const Picture& picture, int x, int y) {
-    const int scale = picture.width / PC_W;
+    const int scale = picture.width / PC_SCREEN_W;
     return picture.at(x * scale + scale / 2, y * scale + scale / 2);
 }
 
 std::vector<TextLine> read_text(const Picture& picture) {
     std::vector<TextLine> lines;
-    if (picture.empty() || picture.width < PC_W) return lines;
+    if (picture.empty() || picture.width < PC_SCREEN_W) return lines;
     std::vector<int> display(DISPLAY_W * DISPLAY_H);
     std::unordered_map<int, int> counts;
     for (int y = 0; y < DISPLAY_H; ++y)
         for (int x = 0; x < DISPLAY_W; ++x) {
-            const int c = packed(pc_pixel(picture, DISPLAY_X + x, DISPLAY_Y + y));
+            const int c = packed(pc_pixel(picture, WINDOW_X + x, WINDOW_Y + y));
             display[y * DISPLAY_W + x] = c;
             ++counts[c];
         }
@@ -137,18 +97,26 @@ bool has_line(const Picture& picture, const std::string& wanted) {
     return false;
 }
 
-void type(WindowSession& session, const std::string& text) {
-    for (char c : text) {
-        std::string name;
-        bool shift;
-        if (!key_for(c, name, shift)) continue;
-        if (shift)
-            session.press_with("Shift_L", name);
-        else
-            session.press(name);
-        std::this_thread::sleep_for(GAP);
-    }
+bool border_is(const Picture& picture, int r63, int g63, int b63) {
+    // Points of the border all around the display, on the 320 x 200 PC
+    // screen.
+    constexpr int points[][2] = {{2, 2}, {16, 100}, {303, 100}, {160, 1}, {160, 198}, {317, 197}};
+    for (const auto& xy : points)
+        if (!looks_like(pc_pixel(picture, xy[0], xy[1]), r63, g63, b63)) return false;
+    return true;
 }
+
+bool copyright_lines(const Picture& picture) {
+    bool company = false, machine = false;
+    for (const TextLine& l : read_text(picture)) {
+        if (l.y < 160) continue;
+        company |= l.text.find("MILES GORDON TECHNOLOGY plc") != std::string::npos;
+        machine |= l.text.find("1990  SAM Coup") != std::string::npos && l.text.find("512K") != std::string::npos;
+    }
+    return company && machine;
+}
+
+bool copyright_screen(const Picture& picture) { return copyright_lines(picture) && border_is(picture, 0, 0, 0); }
 
 bool wait_for_text(WindowSession& session, const std::string& wanted) {
     return session.wait_for([&](const Picture& p) { return has_line(p, wanted); });
@@ -158,4 +126,4 @@ std::string report(WindowSession& session, const std::string& name) {
     return describe(read_text(session.last)) + "\n" + session.report(name);
 }
 
-}  // namespace orvane::e2e
+}  // namespace orvane::test

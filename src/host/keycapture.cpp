@@ -1,4 +1,4 @@
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 #include "host/keyboard_host.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace orvane::e2e {
+namespace orvane::test {
 
 struct Glyph {
     char c;
@@ -112,4 +112,4 @@ inline constexpr Glyph rom_font[] = {
     {'~', {0x0A, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
 };
 
-}  // namespace orvane::e2e
+}  // namespace orvane::test

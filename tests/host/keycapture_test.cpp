@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sam/keyboard.h"
-#include "sam/keycapture.h"
+#include "host/keycapture.h"
 
 namespace orvane {
 namespace {

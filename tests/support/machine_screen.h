@@ -1,14 +1,15 @@
-// What the machine's ROM shows and how a person types on it, on top of the
-// end-to-end window session: the text of the display read through the ROM's
-// own font, and text typed on a US PC layout with the PC's Shift.
+// The machine's screen read back from a picture of the emulator's window:
+// a pixel of the PC screen at any window scale, and the text of the
+// display read through the ROM's own font.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "picture.h"
 #include "window_session.h"
 
-namespace orvane::e2e {
+namespace orvane::test {
 
 // The PC screen's pixel (320 x 200) in a picture of the window at any scale.
 Rgb pc_pixel(const Picture& picture, int x, int y);
@@ -27,10 +28,18 @@ std::vector<TextLine> read_text(const Picture& picture);
 std::string describe(const std::vector<TextLine>& lines);
 bool has_line(const Picture& picture, const std::string& wanted);
 
-// Types text as a person does: each key held a while, with a pause before
-// the next so that the ROM's 50 Hz keyboard scan sees every press and
-// release; the PC's Shift where the character needs it; '\n' is Enter.
-void type(WindowSession& session, const std::string& text);
+// A host palette colour on its 0-63 scale at points all around the display.
+bool border_is(const Picture& picture, int r63, int g63, int b63);
+
+// The machine's ROM at its copyright screen: the two lines at the foot of
+// the screen (that they read through the font at all means the display is
+// in mode 4; mode 3 shows only every second pixel of a line, which no
+// character matches).
+bool copyright_lines(const Picture& picture);
+// The same once the start-up's run of colours over the whole screen (the
+// lines already on it) has ended on black: only then is the screen there
+// to stay, and a key press taken.
+bool copyright_screen(const Picture& picture);
 
 // Polls until a line of the display holds the text.
 bool wait_for_text(WindowSession& session, const std::string& wanted);
@@ -38,4 +47,4 @@ bool wait_for_text(WindowSession& session, const std::string& wanted);
 // The session's report with the text of its last picture.
 std::string report(WindowSession& session, const std::string& name);
 
-}  // namespace orvane::e2e
+}  // namespace orvane::test

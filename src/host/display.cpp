@@ -1,0 +1,98 @@
+#include "host/display.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/display_loss.h"
+#include "video/screen.h"
+
+namespace orvane {
+
+int32_t display_initialised = 0;
+
+namespace {
+
+// The PC screen of an enlarged window; made once and kept across resets.
+BITMAP* scaled_pc_screen = nullptr;
+
+bool fullscreen_wanted() {
+    const char* fullscreen = std::getenv("ORVANE_FULLSCREEN");
+    return fullscreen && std::strcmp(fullscreen, "1") == 0;
+}
+
+// Runs before Allegro's own exit routine, which is registered earlier and
+// shuts the screen down without freeing what was built on it: a window on
+// the screen itself would be left registered and lost.
+void release_bitmaps() {
+    display_release();
+    if (scaled_pc_screen) destroy_bitmap(scaled_pc_screen);
+    scaled_pc_screen = nullptr;
+}
+
+}  // namespace
+
+int parse_window_scale(const char* text) {
+    if (!text || !*text) return 0;
+    int value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        value = value * 10 + (*p - '0');
+        if (value > MAX_WINDOW_SCALE) return 0;
+    }
+    return value >= 1 ? value : 0;
+}
+
+int configured_window_scale() {
+    static int scale = 0;
+    if (scale) return scale;
+    scale = DEFAULT_WINDOW_SCALE;
+    const char* text = std::getenv("ORVANE_SCALE");
+    if (text && *text) {
+        const int parsed = parse_window_scale(text);
+        if (parsed) {
+            scale = parsed;
+        } else {
+            std::fprintf(stderr, "orvane: ORVANE_SCALE=\"%s\" is not a whole number from 1 to %d; using %d\n", text,
+                         MAX_WINDOW_SCALE, DEFAULT_WINDOW_SCALE);
+            std::fflush(stderr);
+        }
+    }
+    return scale;
+}
+
+int display_init() {
+    if (!display_initialised) {
+        display_initialised = 1;
+        // Without a display no system driver can start: the graphics mode is
+        // just as unavailable as when the mode itself is refused.
+        if (allegro_init() != 0) return 3;
+        std::atexit(release_bitmaps);
+        watch_display_connection();
+        set_window_title("Orvane");
+    }
+    // What the display built on the screen belongs to the screen that the
+    // new mode replaces.
+    display_release();
+    set_color_depth(8);
+    const bool fullscreen = fullscreen_wanted();
+    const int scale = fullscreen ? 1 : configured_window_scale();
+    if (set_gfx_mode(fullscreen ? GFX_AUTODETECT : GFX_AUTODETECT_WINDOWED, PC_SCREEN_W * scale,
+                     PC_SCREEN_H * scale, PC_SCREEN_W * scale, PC_SCREEN_H * scale) != 0)
+        return 3;
+    if (scale == 1) return display_init_on(screen, nullptr, 1) ? 0 : 1;
+    if (!scaled_pc_screen) scaled_pc_screen = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
+    if (!scaled_pc_screen) return 1;
+    return display_init_on(scaled_pc_screen, screen, scale) ? 0 : 1;
+}
+
+void display_shutdown() {
+    if (!display_initialised) return;
+    display_release();
+    set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    display_initialised = 0;
+}
+
+}  // namespace orvane

@@ -1,0 +1,23 @@
+// Tests of the program's own window: the host display set up on the test
+// program's private X server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/display.h"
+#include "x_server.h"
+
+namespace orvane::test {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!session_x_server(&why)) GTEST_SKIP() << why;
+        ASSERT_EQ(display_init(), 0);
+    }
+};
+
+}  // namespace orvane::test
