@@ -9,12 +9,16 @@
 
 #include <cstdint>
 
+#include "sam/frame_geometry.h"
+
 namespace orvane {
 
 enum class Speed : uint8_t { real, max };
 
-// A frame of emulated time in host nanoseconds: 119,808 T-states at 6 MHz.
-constexpr int64_t FRAME_NANOSECONDS = 19968000;
+// A frame of emulated time in host nanoseconds: 119,808 T-states at 6 MHz,
+// 19,968,000 exactly.
+constexpr int64_t FRAME_NANOSECONDS = static_cast<int64_t>(T_STATES_PER_FRAME) * 1000 / 6;
+static_assert(FRAME_NANOSECONDS * 6 == static_cast<int64_t>(T_STATES_PER_FRAME) * 1000);
 
 // ORVANE_SPEED's value: real or max; false for anything else.
 bool parse_speed(const char* text, Speed& speed);
