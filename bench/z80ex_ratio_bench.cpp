@@ -29,6 +29,7 @@
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ bool load_machine(benchmark::State& state) {
     set_lmpr(0x20);
     set_hmpr(0x02);
     biosprint(PRINTER_INIT, 0, 0);
+    // As the program starts it: a sound chip never powered on would run its
+    // noise generators from nothing, every 256 of its clocks.
+    sound_power_on();
     for (uint16_t at : enables) image.memory[at] = 0x00;
     for (int page = 0; page < 4; ++page) std::memcpy(page_table[page]->data, image.memory + page * PAGE_SIZE, PAGE_SIZE);
     cpu.PC = image.pc;
