@@ -26,6 +26,16 @@ struct PortAccess {
 constexpr int LINE_SIZE = 128;
 constexpr int LINES = 65536 / LINE_SIZE;
 
+// Where the tests put the instructions they run, clear of their data.
+constexpr uint16_t CODE = 0x8000;
+
+// The register pairs in the record's order: AF BC DE HL IX IY PC SP and the
+// four alternates.
+inline constexpr uint16_t Z80State::*register_pairs[] = {
+    &Z80State::AF, &Z80State::BC,     &Z80State::DE,     &Z80State::HL,     &Z80State::IX,     &Z80State::IY,
+    &Z80State::PC, &Z80State::SP,     &Z80State::AF_alt, &Z80State::BC_alt, &Z80State::DE_alt, &Z80State::HL_alt,
+};
+
 struct TestBus {
     uint8_t memory[65536] = {};
     uint8_t written[LINES] = {};  // 1 where a byte of the line was written
@@ -134,10 +144,9 @@ inline int dirty_lines() {
 }
 
 inline bool same_registers(const Z80State& a, const Z80State& b) {
-    return a.AF == b.AF && a.BC == b.BC && a.DE == b.DE && a.HL == b.HL && a.IX == b.IX && a.IY == b.IY &&
-           a.PC == b.PC && a.SP == b.SP && a.AF_alt == b.AF_alt && a.BC_alt == b.BC_alt &&
-           a.DE_alt == b.DE_alt && a.HL_alt == b.HL_alt && a.int_state == b.int_state && a.I == b.I &&
-           a.halted == b.halted;
+    for (uint16_t Z80State::*pair : register_pairs)
+        if (a.*pair != b.*pair) return false;
+    return a.int_state == b.int_state && a.I == b.I && a.halted == b.halted;
 }
 
 // The registers as one line, so a mismatch shows which one differs.
