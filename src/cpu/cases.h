@@ -17,11 +17,14 @@
 
 namespace orvane::core {
 
-// The dispatch of a prefixed group on its opcode byte: `op(n)` is the
-// group's instruction for the byte n, a template over n given as
+// For the lambdas given to dispatch_opcode: the run loop's flatten alone
+// leaves them as calls, and the core's registers then go through memory.
+#define ORVANE_INLINE_LAMBDA __attribute__((always_inline))
+
+// The dispatch of a prefixed group on its opcode byte: `op` is the group's
+// instruction as a template over the byte, called as
 // `op.template operator()<n>()`, so each byte gets a case of its own with
-// its fields known at compile time. The run loop's flatten attribute inlines
-// the group's lambda into each case.
+// its fields known at compile time.
 template <class Op>
 ORVANE_INLINE void dispatch_opcode(uint8_t byte, Op&& op) {
     switch (byte) {

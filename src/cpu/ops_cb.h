@@ -25,7 +25,7 @@ ORVANE_INLINE void cb_op(C& c) {
 
 template <class C>
 ORVANE_INLINE void exec_cb(C& c) {
-    dispatch_opcode(fetch8(c), [&]<unsigned Op>() { cb_op<Op>(c); });
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { cb_op<Op>(c); });
 }
 
 }  // namespace orvane::core

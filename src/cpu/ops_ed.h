@@ -245,7 +245,7 @@ ORVANE_INLINE void ed_op(C& c) {
 
 template <class C>
 ORVANE_INLINE void exec_ed(C& c) {
-    dispatch_opcode(fetch8(c), [&]<unsigned Op>() { ed_op<Op>(c); });
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { ed_op<Op>(c); });
 }
 
 }  // namespace orvane::core

@@ -30,7 +30,7 @@ ORVANE_INLINE void index_op(C& c) {
 
 template <Hl X, class C>
 ORVANE_INLINE void exec_index(C& c) {
-    dispatch_opcode(fetch8(c), [&]<unsigned Op>() { index_op<Op, X>(c); });
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { index_op<Op, X>(c); });
 }
 
 }  // namespace orvane::core

@@ -23,7 +23,7 @@ template <Hl X, class C>
 ORVANE_INLINE void exec_indexcb(C& c) {
     auto d = static_cast<int8_t>(fetch8(c));
     auto address = static_cast<uint16_t>(hl_reg<X>(c) + d);
-    dispatch_opcode(fetch8(c), [&]<unsigned Op>() { indexcb_op<Op>(c, address); });
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { indexcb_op<Op>(c, address); });
 }
 
 }  // namespace orvane::core
