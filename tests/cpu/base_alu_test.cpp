@@ -100,17 +100,13 @@ TEST_F(AluTest, IncDecTouchOnlyTheirOperand) {
     for (unsigned r = 0; r < 8; ++r) {
         for (int dec = 0; dec < 2; ++dec) {
             SCOPED_TRACE(testing::Message() << "r=" << r << (dec ? " DEC" : " INC"));
-            cpu.AF = 0x7000;
-            cpu.BC = 0x1020;
-            cpu.DE = 0x3040;
-            cpu.HL = 0x9060;
-            poke(0x9060, {0x80});
+            distinct_operands(0x00);
             step_at(0x8000, {static_cast<uint8_t>(0x04 | r << 3 | dec)});
-            uint8_t got[8] = {hi(cpu.BC), lo(cpu.BC), hi(cpu.DE), lo(cpu.DE), hi(cpu.HL), lo(cpu.HL),
-                              peek(0x9060), reg_A()};
-            const uint8_t before[8] = {0x10, 0x20, 0x30, 0x40, 0x90, 0x60, 0x80, 0x70};
-            for (unsigned i = 0; i < 8; ++i)
-                EXPECT_EQ(got[i], i == r ? static_cast<uint8_t>(before[i] + (dec ? -1 : 1)) : before[i]) << i;
+            const auto got = operand_bytes();
+            for (unsigned i = 0; i < 8; ++i) {
+                const uint8_t v = operand_values[i];
+                EXPECT_EQ(got[i], i == r ? static_cast<uint8_t>(v + (dec ? -1 : 1)) : v) << i;
+            }
         }
     }
 }

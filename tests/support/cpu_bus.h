@@ -4,6 +4,7 @@
 // byte an interrupt acknowledge reads, and a stop request.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -202,6 +203,24 @@ inline uint8_t operand(unsigned r) {
         case 6: return mem_read(cpu.HL);
         default: return reg_A();
     }
+}
+
+// Distinct values in the eight operands B C D E H L (HL) A, with HL at
+// OPERAND_BYTE and F as given; operand_bytes reads them back.
+constexpr uint16_t OPERAND_BYTE = 0x9060;
+inline constexpr uint8_t operand_values[8] = {0x10, 0x20, 0x30, 0x40, 0x90, 0x60, 0x80, 0x70};
+inline void distinct_operands(uint8_t f) {
+    cpu.AF = static_cast<uint16_t>(operand_values[7] << 8 | f);
+    cpu.BC = 0x1020;
+    cpu.DE = 0x3040;
+    cpu.HL = OPERAND_BYTE;
+    mem_write(OPERAND_BYTE, operand_values[6]);
+}
+
+// The eight operands now; the memory one at OPERAND_BYTE wherever HL has
+// gone since.
+inline std::array<uint8_t, 8> operand_bytes() {
+    return {hi(cpu.BC), lo(cpu.BC), hi(cpu.DE), lo(cpu.DE), hi(cpu.HL), lo(cpu.HL), mem_read(OPERAND_BYTE), reg_A()};
 }
 
 // The registers of `s` with register field r set to v.
