@@ -7,7 +7,16 @@
 namespace orvane::cputest {
 namespace {
 
-class EdBlock : public MachineTest {};
+class EdBlock : public MachineTest {
+protected:
+    // A block transfer's registers: from HL to DE, BC elements, F before.
+    static void set_transfer(uint16_t hl, uint16_t de, uint16_t bc, uint8_t f) {
+        cpu.HL = hl;
+        cpu.DE = de;
+        cpu.BC = bc;
+        set_F(f);
+    }
+};
 
 TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
     struct Case {
@@ -23,10 +32,7 @@ TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
         {0xA8, 1, 0x2B, -1, 0x29},
     };
     for (const auto& c : cases) {
-        cpu.HL = 0x9100;
-        cpu.DE = 0xA200;
-        cpu.BC = c.bc;
-        set_F(c.f_before);
+        set_transfer(0x9100, 0xA200, c.bc, c.f_before);
         mem_write(0x9100, 0x5C);
         mem_write(0xA200, 0x00);
         run_at(CODE, {0xED, c.op});
@@ -43,10 +49,7 @@ TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
 // while elements remain.
 TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
     poke(0x9000, {0x11, 0x22});
-    cpu.HL = 0x9000;
-    cpu.DE = 0xA000;
-    cpu.BC = 2;
-    set_F(0x00);
+    set_transfer(0x9000, 0xA000, 2, 0x00);
     run_at(CODE, {0xED, 0xB0});
     EXPECT_EQ(mem_read(0xA000), 0x11);
     EXPECT_EQ(mem_read(0xA001), 0x00);
@@ -67,9 +70,7 @@ TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
 // first byte along the block.
 TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
     poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
-    cpu.HL = 0x9000;
-    cpu.DE = 0x9001;
-    cpu.BC = 8;
+    set_transfer(0x9000, 0x9001, 8, 0x00);
     poke(CODE, {0xED, 0xB0});
     cpu.PC = CODE;
     int steps = 0;
@@ -91,10 +92,7 @@ TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneRun) {
     std::vector<uint8_t> before(0x10000);
     for (unsigned a = 0; a < 0x10000; ++a) before[a] = mem_read(static_cast<uint16_t>(a));
     clear_dirty();
-    cpu.HL = 0xFFFF;
-    cpu.DE = 0x7FFF;
-    cpu.BC = 0;
-    set_F(0xFF);
+    set_transfer(0xFFFF, 0x7FFF, 0, 0xFF);
     run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(cpu.PC, CODE + 2);
     EXPECT_EQ(cpu.BC, 0);
@@ -112,10 +110,7 @@ TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneRun) {
 
 TEST_F(EdBlock, LddrCopiesDownwardsAndClearsParity) {
     poke(0x9000, {1, 2, 3});
-    cpu.HL = 0x9002;
-    cpu.DE = 0xA002;
-    cpu.BC = 3;
-    set_F(0x96);
+    set_transfer(0x9002, 0xA002, 3, 0x96);
     run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(mem_read(0xA000), 1);
     EXPECT_EQ(mem_read(0xA001), 2);
