@@ -51,7 +51,7 @@ void run_frame(int frame, int writes, bool new_colours) {
     const uint16_t line = static_cast<uint16_t>(0x8000 + 128 * y);
     for (int i = 0; i < 128; ++i) mem_write(static_cast<uint16_t>(line + i), static_cast<uint8_t>(frame + i));
     for (int w = 0; w < writes; ++w) {
-        screen_draw_to(FIRST_DISPLAY_TSTATE + static_cast<uint32_t>(w * LINE_TSTATES + DISPLAY_TSTATES + 8));
+        screen_draw_to(static_cast<uint32_t>(right_border_starts(w) + 8));
         set_clut_entry(w & 15, static_cast<uint8_t>((new_colours ? frame : 0) + w));
     }
     screen_frame_end();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/notice.h"
 #include "host/speakers.h"
 #include "host/wav_record.h"
 #include "sam/events.h"
@@ -48,8 +49,16 @@ void audio_frame(uint64_t until) {
     if (mute_presses.exchange(0, std::memory_order_acq_rel) % 2) {
         muted = !muted;
         update_speakers();
-        std::fprintf(stderr, muted ? "orvane: sound muted (F6 turns it on)\n" : "orvane: sound on\n");
-        std::fflush(stderr);
+        notice(muted ? "sound muted (F6 turns it on)" : "sound on");
+    }
+    // At max speed with nothing recording no one hears the samples, and
+    // making them would cost more than the rest of a frame's work; the
+    // silenced speakers are still fed, or the device would replay what it
+    // held.
+    if (max_speed && !wav_recording()) {
+        sound_skip(until);
+        speakers_play(nullptr, 0);
+        return;
     }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);

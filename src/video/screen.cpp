@@ -17,7 +17,9 @@ namespace {
 enum Part : uint8_t { LEFT_BORDER, DISPLAY, RIGHT_BORDER, PARTS };
 
 constexpr int PART_X[PARTS + 1] = {0, PICTURE_DISPLAY_X, PICTURE_DISPLAY_X + LINE_PIXELS, PICTURE_W};
-constexpr int PART_START[PARTS] = {-BORDER_TSTATES, 0, DISPLAY_TSTATES};
+// Where each part of a display line begins, from the start of its display
+// part.
+constexpr int PART_START[PARTS] = {-SHOWN_BORDER_TSTATES, 0, static_cast<int>(DISPLAY_TSTATES)};
 
 bool is_display_row(int row) { return row >= WINDOW_Y && row < WINDOW_Y + DISPLAY_H; }
 
@@ -29,18 +31,19 @@ struct Step {
 };
 constexpr int STEPS = PC_SCREEN_H * PARTS;
 
+// The rows lie within the frame (its start is in the vertical blanking,
+// above the first row shown), so their order in the frame is their order
+// on the screen.
+constexpr int64_t step_start(int row, int part) { return display_starts(row - WINDOW_Y) + PART_START[part]; }
+static_assert(step_start(0, LEFT_BORDER) >= 0);
+static_assert(step_start(PC_SCREEN_H - 1, RIGHT_BORDER) + SHOWN_BORDER_TSTATES <= static_cast<int64_t>(T_STATES_PER_FRAME));
+
 std::array<Step, STEPS> make_steps() {
     std::array<Step, STEPS> steps{};
     int n = 0;
     for (int row = 0; row < PC_SCREEN_H; ++row)
-        for (int p = 0; p < PARTS; ++p) {
-            const long t = static_cast<long>(FIRST_DISPLAY_TSTATE) + static_cast<long>(row - WINDOW_Y) * LINE_TSTATES +
-                           PART_START[p];
-            const long frame = FRAME_TSTATES;
-            steps[n++] = {static_cast<uint32_t>(((t % frame) + frame) % frame), static_cast<int16_t>(row),
-                          static_cast<Part>(p)};
-        }
-    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.start < b.start; });
+        for (int p = 0; p < PARTS; ++p)
+            steps[n++] = {static_cast<uint32_t>(step_start(row, p)), static_cast<int16_t>(row), static_cast<Part>(p)};
     return steps;
 }
 
@@ -223,7 +226,7 @@ void screen_draw_to(uint32_t frame_tstate) {
 }
 
 void screen_frame_end() {
-    screen_draw_to(FRAME_TSTATES);
+    screen_draw_to(static_cast<uint32_t>(T_STATES_PER_FRAME));
     next_step = 0;
     ++frame_count;
 }

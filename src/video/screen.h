@@ -13,21 +13,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "sam/frame_geometry.h"
 #include "video/palette.h"
 #include "video/pixels.h"
 
 namespace orvane {
 
-// Where the beam is, in T-states of the processor's clock: a line of the
-// frame takes LINE_TSTATES, a mode 4 pixel one. The PC screen shows
-// BORDER_TSTATES of border either side of a display line's DISPLAY_TSTATES;
-// display line 0's pixels begin FIRST_DISPLAY_TSTATE into the frame.
-constexpr int LINE_TSTATES = 384;
-constexpr int FRAME_LINES = 312;
-constexpr uint32_t FRAME_TSTATES = LINE_TSTATES * FRAME_LINES;
-constexpr int DISPLAY_TSTATES = 256;
-constexpr int BORDER_TSTATES = 32;
-constexpr uint32_t FIRST_DISPLAY_TSTATE = WINDOW_Y * LINE_TSTATES + BORDER_TSTATES;
+// The beam's place comes from the frame's geometry (sam/frame_geometry.h):
+// the PC screen shows SHOWN_BORDER_TSTATES of border either side of a display
+// line's display part, a mode 4 pixel a T-state, and the rows above and
+// below the display are border lines at the same places.
+constexpr int SHOWN_BORDER_TSTATES = WINDOW_X;
+static_assert(SHOWN_BORDER_TSTATES <= static_cast<int>(DISPLAY_AT - LEFT_BORDER_AT));
 
 extern uint32_t picture[PC_SCREEN_H][PICTURE_W];
 // Rows drawn since the face last showed them; it clears them.

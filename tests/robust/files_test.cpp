@@ -44,8 +44,7 @@ protected:
         for (int p = 0; p < RAM_PAGES; ++p) std::memset(page_table[p]->data, UNTOUCHED, PAGE_SIZE);
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir.path);
-        load_pending.store(0);
-        reset_pending.store(0);
+        machine_requests.store(0);
     }
     void TearDown() override {
         std::filesystem::current_path(cwd);
@@ -53,7 +52,7 @@ protected:
     }
     // F1's work at the next frame, with what it printed.
     static std::string load() {
-        load_pending.store(1);
+        post_request(REQUEST_LOAD);
         ::testing::internal::CaptureStdout();
         frame_work();
         return ::testing::internal::GetCapturedStdout();
@@ -113,7 +112,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         // The load runs in a child without root's rights; it tells by its
         // result whether page 1 kept its bytes.
         test::ChildRun r = test::run_unprivileged([] {
-            load_pending.store(1);
+            post_request(REQUEST_LOAD);
             frame_work();
             return page_table[1]->data[0] == UNTOUCHED && page_table[1]->data[1] == UNTOUCHED ? 0 : 1;
         });
@@ -127,7 +126,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         // instead of hanging it.
         test::ChildRun r = test::run_in_child(
             [] {
-                load_pending.store(1);
+                post_request(REQUEST_LOAD);
                 frame_work();
                 return page_table[1]->data[0] == UNTOUCHED ? 0 : 1;
             },
@@ -138,7 +137,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         return;
     }
     EXPECT_EQ(load(), c.message);
-    EXPECT_EQ(load_pending.load(), 0);
+    EXPECT_FALSE(request_posted(REQUEST_LOAD));
     expect_ram(expected_ram(c.kind == Kind::Sized ? c.size : 0));
     // Loading goes straight into the pages: no line is marked for redrawing.
     for (int p = 0; p < RAM_PAGES; ++p)

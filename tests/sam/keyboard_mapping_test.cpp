@@ -43,22 +43,12 @@ std::string show(const Matrix& m) {
 }
 
 void clear_keyboard() {
-    for (auto& row : key_matrix) row.store(0xFF);
+    keyboard_clear();
     shift_held = 0;
-    frame_event.store(EVENT_NONE);
-    reset_pending.store(0);
-    load_pending.store(0);
-    for (auto& p : insert_pending) p.store(0);
-    for (auto& p : eject_pending) p.store(0);
-}
-
-// Which disk request is pending: drive n to fill as n, to empty as -n.
-int disk_request() {
-    for (int d = 0; d < 2; ++d) {
-        if (insert_pending[d].load()) return d + 1;
-        if (eject_pending[d].load()) return -(d + 1);
-    }
-    return 0;
+    alt_held = 0;
+    machine_requests.store(0);
+    speed_presses.store(0);
+    mute_presses.store(0);
 }
 
 // PC scancodes used below.
@@ -85,7 +75,7 @@ TEST_P(KeyMapping, MatrixAfterEvents) {
     for (auto [code, pressed] : c.events) key_event(code, pressed);
     EXPECT_EQ(show(matrix_now()), show(matrix_with(c.down)));
     EXPECT_EQ(shift_held, c.shift_after);
-    EXPECT_EQ(frame_event.load(), EVENT_NONE);
+    EXPECT_EQ(machine_requests.load(), 0u);
 }
 
 const MappingCase mapping_cases[] = {
@@ -138,7 +128,7 @@ const MappingCase mapping_cases[] = {
     {"keys_without_emulated_key", {{0x3A, 1}, {0x45, 1}, {0x46, 1}, {0x37, 1}, {0x4A, 1}, {0x4E, 1}, {120, 1},
                                    {98, 1}, {102, 1}, {110, 1}, {111, 1}, {127, 1}},
      {}, 0},
-    {"f5_pressed_and_released", {{0x3F, 1}, {0x3F, 0}}, {}, 0},
+    {"f8_pressed_and_released", {{0x42, 1}, {0x42, 0}}, {}, 0},
     {"pressed_flag_other_than_0_or_1", {{0x1E, 2}, {0x1E, -1}}, {}, 0},
     // A release works from the Shift state at that moment.
     {"shift_up_before_7_leaves_6_down", {{LSHIFT, 1}, {0x08, 1}, {LSHIFT, 0}, {0x08, 0}}, {{4, 0x10}}, 0},
@@ -198,38 +188,69 @@ TEST(KeyTable, ReleaseUndoesPressInTheSameShiftState) {
 
 struct HotkeyCase {
     int code;
-    uint8_t event;
-    int load;
-    int reset;
-    int shift = 0;  // the PC's Shift held (shift_held as the Shift key sets it)
-    int disk = 0;   // as disk_request() gives it
+    uint32_t requests;  // the bits posted
+    int shift = 0;      // the PC's Shift held (shift_held as the Shift key sets it)
+    int speed = 0;      // F4 presses counted
+    int mute = 0;       // F6 presses counted
 };
 
 class Hotkeys : public CleanKeyboard, public ::testing::WithParamInterface<HotkeyCase> {};
 
-TEST_P(Hotkeys, PressPostsItsEventAndLeavesTheMatrix) {
+TEST_P(Hotkeys, PressPostsItsRequestAndLeavesTheMatrix) {
     const HotkeyCase& c = GetParam();
     shift_held = c.shift;
     key_event(c.code, 1);
-    EXPECT_EQ(frame_event.load(), c.event);
-    EXPECT_EQ(disk_request(), c.disk);
-    EXPECT_EQ(load_pending.load(), c.load);
-    EXPECT_EQ(reset_pending.load(), c.reset);
+    EXPECT_EQ(machine_requests.load(), c.requests);
+    EXPECT_EQ(speed_presses.load(), c.speed);
+    EXPECT_EQ(mute_presses.load(), c.mute);
     EXPECT_EQ(show(matrix_now()), show(matrix_with({})));
-    frame_event.store(EVENT_NONE);
     key_event(c.code, 0);
-    EXPECT_EQ(frame_event.load(), EVENT_NONE) << "a release posts nothing";
+    EXPECT_EQ(machine_requests.load(), c.requests) << "a release posts nothing";
+    EXPECT_EQ(speed_presses.load(), c.speed);
     EXPECT_EQ(show(matrix_now()), show(matrix_with({})));
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionKeys, Hotkeys,
-                         ::testing::Values(HotkeyCase{59, EVENT_NONE, 1, 0}, HotkeyCase{60, EVENT_NONE, 0, 0, 0, 1},
-                                           HotkeyCase{61, EVENT_NONE, 0, 0, 0, 2},
-                                           HotkeyCase{60, EVENT_NONE, 0, 0, 1, -1},
-                                           HotkeyCase{61, EVENT_NONE, 0, 0, 1, -2},
-                                           HotkeyCase{63, EVENT_NONE, 0, 0}, HotkeyCase{67, EVENT_NONE, 0, 0},
-                                           HotkeyCase{68, EVENT_QUIT, 0, 0}, HotkeyCase{87, EVENT_NONE, 0, 1},
-                                           HotkeyCase{88, EVENT_NMI, 0, 0}));
+                         ::testing::Values(HotkeyCase{59, REQUEST_LOAD}, HotkeyCase{60, insert_request(0)},
+                                           HotkeyCase{61, insert_request(1)}, HotkeyCase{60, eject_request(0), 1},
+                                           HotkeyCase{61, eject_request(1), 1}, HotkeyCase{62, 0, 0, 1},
+                                           HotkeyCase{63, REQUEST_SCREENSHOT}, HotkeyCase{64, 0, 0, 0, 1},
+                                           HotkeyCase{65, REQUEST_FULLSCREEN}, HotkeyCase{66, 0}, HotkeyCase{67, 0},
+                                           HotkeyCase{68, REQUEST_QUIT}, HotkeyCase{87, REQUEST_RESET},
+                                           HotkeyCase{88, REQUEST_NMI}));
+
+// Enter with either Alt held switches the display and never reaches the
+// machine, which sees the Alt key alone (SYMBOL or EDIT); Enter after the
+// Alt is let go is the machine's Enter again.
+TEST_F(CleanKeyboard, AltEnterSwitchesTheDisplayInsteadOfPressingEnter) {
+    constexpr int ENTER = 0x1C;
+    const struct {
+        int alt;
+        Down shows;
+    } alts[] = {{0x38, {7, 0x02}}, {100, {6, 0x80}}};
+    for (const auto& a : alts) {
+        clear_keyboard();
+        key_event(a.alt, 1);
+        key_event(ENTER, 1);
+        EXPECT_EQ(machine_requests.load(), REQUEST_FULLSCREEN) << "alt " << a.alt;
+        EXPECT_EQ(show(matrix_now()), show(matrix_with({a.shows}))) << "alt " << a.alt;
+        key_event(ENTER, 0);
+        key_event(a.alt, 0);
+        machine_requests.store(0);
+        key_event(ENTER, 1);
+        EXPECT_EQ(machine_requests.load(), 0u) << "alt " << a.alt;
+        EXPECT_EQ(show(matrix_now()), show(matrix_with({{6, 0x01}}))) << "alt " << a.alt;
+    }
+}
+
+// Requests made in one frame, before the machine takes any: each is kept.
+TEST_F(CleanKeyboard, RequestsOfOneFrameAreAllKept) {
+    for (int code : {88, 59, 87, 61, 68}) {
+        key_event(code, 1);
+        key_event(code, 0);
+    }
+    EXPECT_EQ(machine_requests.load(), REQUEST_NMI | REQUEST_LOAD | REQUEST_RESET | insert_request(1) | REQUEST_QUIT);
+}
 
 }  // namespace
 }  // namespace orvane

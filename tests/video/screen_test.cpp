@@ -41,7 +41,7 @@ uint32_t mode4_pixel(int x, int y) {
 
 // The T-state of the frame at which the beam is t T-states past the start of
 // display line `line`'s pixels.
-uint32_t beam(int line, int t) { return static_cast<uint32_t>(static_cast<int>(FIRST_DISPLAY_TSTATE) + line * LINE_TSTATES + t); }
+uint32_t beam(int line, int t) { return static_cast<uint32_t>(display_starts(line) + t); }
 
 // The address of byte i of display line y when the screen is pages 2 and 3
 // in mode 3 or 4, which the fixture maps at 0x8000; and of byte i of page 4,
@@ -312,10 +312,10 @@ TEST_P(BeamChange, ShowsFromThePartTheBeamBeginsAfterIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BeamChange,
     ::testing::Values(
-        BeamCase{"clut_before_the_first_part", false, -4, -BORDER_TSTATES, -4, LEFT},
-        BeamCase{"clut_in_the_hidden_part_before_a_line", false, 100, -100, 100, LEFT},
-        BeamCase{"clut_as_the_left_border_begins", false, 100, -BORDER_TSTATES, 100, LEFT},
-        BeamCase{"clut_in_the_left_border", false, 100, -31, 100, DISPLAY},
+        BeamCase{"clut_before_the_first_part", false, -4, -SHOWN_BORDER_TSTATES, -4, LEFT},
+        BeamCase{"clut_in_the_hidden_part_before_a_line", false, 100, -SHOWN_BORDER_TSTATES - 20, 100, LEFT},
+        BeamCase{"clut_as_the_left_border_begins", false, 100, -SHOWN_BORDER_TSTATES, 100, LEFT},
+        BeamCase{"clut_in_the_left_border", false, 100, -SHOWN_BORDER_TSTATES + 1, 100, DISPLAY},
         BeamCase{"clut_as_the_display_begins", false, 100, 0, 100, DISPLAY},
         BeamCase{"clut_in_the_display", false, 100, 1, 100, RIGHT},
         BeamCase{"clut_as_the_right_border_begins", false, 100, DISPLAY_TSTATES, 100, RIGHT},
