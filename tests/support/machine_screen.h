@@ -33,8 +33,7 @@ bool border_is(const Picture& picture, int r63, int g63, int b63);
 
 // The machine's ROM at its copyright screen: the two lines at the foot of
 // the screen (that they read through the font at all means the display is
-// in mode 4; mode 3 shows only every second pixel of a line, which no
-// character matches).
+// in mode 4: mode 3's characters, half as wide, match none of the font's).
 bool copyright_lines(const Picture& picture);
 // The ROM's rainbow behind the copyright lines: a line interrupt every 11
 // lines changes entry 0 (paper and border) to the next colour of BASIC's
