@@ -33,7 +33,8 @@ bool border_is(const Picture& picture, int r63, int g63, int b63);
 
 // The machine's ROM at its copyright screen: the two lines at the foot of
 // the screen (that they read through the font at all means the display is
-// in mode 4: mode 3's characters, half as wide, match none of the font's).
+// in mode 4: text on a mode 3 screen is drawn at its own pitch and does not
+// read through it).
 bool copyright_lines(const Picture& picture);
 // The ROM's rainbow behind the copyright lines: a line interrupt every 11
 // lines changes entry 0 (paper and border) to the next colour of BASIC's
