@@ -25,7 +25,7 @@
 #include "cpm_image.h"
 #include "cpu/z80.h"
 #include "host/pacing.h"
-#include "host/printer.h"
+#include "files/printer.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/processor.h"

@@ -25,8 +25,8 @@
 
 #include "cpu/z80.h"
 #include "host/display.h"
-#include "host/png_file.h"
-#include "host/printer.h"
+#include "files/png_file.h"
+#include "files/printer.h"
 #include "sam/frame.h"
 #include "sam/frame_run.h"
 #include "sam/keyboard.h"

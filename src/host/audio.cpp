@@ -6,7 +6,7 @@
 
 #include "host/notice.h"
 #include "host/speakers.h"
-#include "host/wav_record.h"
+#include "files/wav_record.h"
 #include "sam/events.h"
 #include "sound/sound.h"
 
