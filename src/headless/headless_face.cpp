@@ -1,6 +1,7 @@
-// The machine with no window: the picture kept in memory, the sound to the
-// recording alone, no pace, and a script, if any, driving it. Nothing here
-// reads the host's clock, so a run is the same on every machine.
+// A script, if any, drives the machine. Nothing here reads the host's clock,
+// so a run is the same on every machine.
+#include "headless/headless_face.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,15 @@ bool read_script(const std::string& name, std::string& text) {
 
 }  // namespace
 
+void use_headless_face() {
+    face = Face{};
+    face.reset_picture = reset_picture;
+    face.show_picture = screen_refresh;
+    face.take_sound = take_sound;
+    face.close = wav_close;
+    files_seconds = emulated_seconds;
+}
+
 int headless_main(const CommandLine& line) {
     Script script;
     const std::string name = line.script == "-" ? "(standard input)" : line.script;
@@ -72,16 +82,12 @@ int headless_main(const CommandLine& line) {
         for (const ScriptError& e : script.errors) std::fprintf(stderr, "orvane: %s:%d: %s\n", name.c_str(), e.line, e.message.c_str());
         if (!script.errors.empty()) return SCRIPT_ERROR_STATUS;
     }
-    face = Face{};
-    face.reset_picture = reset_picture;
-    face.show_picture = screen_refresh;
-    face.take_sound = take_sound;
-    face.close = wav_close;
-    files_seconds = emulated_seconds;
+    use_headless_face();
     if (const int error = machine_power_on(line, ".")) {
         error_code = error;
         return error;
     }
+    // After the power-on, which connects the printer file.
     printer_service = print;
     const char* wav = std::getenv("ORVANE_WAV");
     if (wav && *wav) wav_open(wav);
