@@ -73,8 +73,12 @@ std::string printed_lines() {
     return text;
 }
 
-std::string shown(std::string text) {
-    std::string out;
+// Text for a message: line ends as \n, other bytes that do not print in hex,
+// and of a long text only its end.
+std::string shown(const std::string& all) {
+    constexpr size_t MOST = 200;
+    const std::string text = all.size() > MOST ? all.substr(all.size() - MOST) : all;
+    std::string out = all.size() > MOST ? "..." : "";
     for (char c : text) {
         if (c == '\n') out += "\\n";
         else if (c < ' ' || c > '~') {

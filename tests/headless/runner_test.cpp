@@ -138,6 +138,9 @@ TEST_F(Headless, FailuresNameTheLineAndEndTheRun) {
         {"wait 2\nexpect-printer nothing\nshot after.png\n", 2,
          "expect-printer: \"nothing\" not printed; printed so far: \"\""},
         {CARD_DRAWN "type p\nwait 3\nexpect-printer FRAME 99999\\n\n", 4, "printed so far: \"ORVANE TEST CARD - FRAME "},
+        // Of a long printout, only its last 200 characters.
+        {CARD_DRAWN "type pppppppp\nexpect-printer FRAME 99999\n", 3,
+         "printed so far: \"..."},
         {"expect-shot missing.png\n", 1, "missing.png"},
         {"shot no-such-dir/a.png\n", 1, "shot: "},
         {"insert 1 missing.mgt\n", 1, "insert: no disk from missing.mgt"},
