@@ -258,7 +258,7 @@ TEST_F(RomScript, WrittenDiskIsSavedWhileTheMachineRuns) {
     Child program;
     ChildSetup setup;
     setup.directory = m.dir.path;
-    setup.environment = {"DISPLAY", "ORVANE_PRINTER=" + m.printer_file()};
+    setup.environment = {"DISPLAY", "ORVANE_PRINTER=" + m.printer_file(), "ORVANE_WAV"};
     ASSERT_TRUE(program.start(emulator_program(), {"--headless", "--script", "script.txt", image}, setup))
         << program.why_not();
     std::string saved;

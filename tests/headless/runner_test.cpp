@@ -5,11 +5,13 @@
 // the same script gives the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "headless_session.h"
+#include "polling.h"
 #include "test_card.h"
 #include "wav_read.h"
 #include "window_session.h"
@@ -184,13 +186,46 @@ TEST_F(Headless, ScriptFromStandardInput) {
     Child shell;
     ChildSetup setup;
     setup.directory = card.dir.path;
-    setup.environment = {"DISPLAY", "ORVANE_PRINTER=" + card.printer_file()};
+    setup.environment = {"DISPLAY", "ORVANE_PRINTER=" + card.printer_file(), "ORVANE_WAV"};
     ASSERT_TRUE(shell.start("/bin/sh", {"-c", "exec \"$0\" --headless --script - < piped.txt", emulator_program()},
                             setup))
         << shell.why_not();
     const Exit piped = shell.wait_exit(std::chrono::minutes(5));
     EXPECT_TRUE(piped.with_status(0)) << describe(piped) << shell.err();
     EXPECT_NE(card.file("printer.out").find("ORVANE TEST CARD"), std::string::npos);
+}
+
+// SIGTERM (or Ctrl+C) ends a headless run at the next frame boundary, with
+// the exit hooks: a script cut short fails at the line it was on; with no
+// script the run just ends.
+TEST_F(Headless, TerminateEndsTheRun) {
+    ASSERT_TRUE(write_file(card.dir.file("long.txt"), "wait 1\nwait 50000000\n"));
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        const char* err;
+    } cases[] = {
+        {{"--headless", "--script", "long.txt"}, FAILED, "orvane: long.txt:2: the run was stopped\n"},
+        {{"--headless"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Child program;
+        ChildSetup setup;
+        setup.directory = card.dir.path;
+        const std::string wav = card.dir.file("run" + std::to_string(&c - cases) + ".wav");
+        setup.environment = {"DISPLAY", "ORVANE_PRINTER=" + card.printer_file(), "ORVANE_WAV=" + wav};
+        ASSERT_TRUE(program.start(emulator_program(), c.words, setup)) << program.why_not();
+        // Frames are running (their sound is recorded) once the signals are
+        // taken. The recording grows faster than it could be read: its size
+        // alone is looked at.
+        ASSERT_TRUE(poll_until([&] {
+            std::error_code ec;
+            return std::filesystem::file_size(wav, ec) > 10000 && !ec;
+        })) << program.err();
+        const Exit e = program.stop(SIGTERM, std::chrono::minutes(1));
+        EXPECT_TRUE(e.with_status(c.status)) << describe(e) << program.err();
+        EXPECT_EQ(program.err(), c.err);
+    }
 }
 
 // Two runs of one script, each in a directory of its own: the same bytes in
