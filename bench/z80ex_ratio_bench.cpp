@@ -24,11 +24,13 @@
 #include "cpm_bus.h"
 #include "cpm_image.h"
 #include "cpu/z80.h"
-#include "host/pacing.h"
 #include "files/printer.h"
+#include "host/pacing.h"
+#include "host/window_face.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -54,7 +56,14 @@ bool load_image(benchmark::State& state) {
     return true;
 }
 
+// Where the exerciser enables interrupts: found by count_ours.
+std::vector<uint16_t> enables;
+
 // The machine with RAM pages 0-3 in its four sections holding the image.
+// The exerciser enables interrupts, and the machine's frame interrupt would
+// then run page zero, which holds no handler: each EI it executes becomes a
+// NOP (as long, and as many instructions), so the machine does the peer's
+// work while its interrupt line still comes and goes every frame.
 bool load_machine(benchmark::State& state) {
     if (!load_image(state)) return false;
     if (alloc_pages(RAM_PAGES) != 0) {
@@ -66,9 +75,15 @@ bool load_machine(benchmark::State& state) {
     set_lmpr(0x20);
     set_hmpr(0x02);
     biosprint(PRINTER_INIT, 0, 0);
+    // As the program starts it: a sound chip never powered on would run its
+    // noise generators from nothing, every 256 of its clocks.
+    sound_power_on();
+    for (uint16_t at : enables) image.memory[at] = 0x00;
     for (int page = 0; page < 4; ++page) std::memcpy(page_table[page]->data, image.memory + page * PAGE_SIZE, PAGE_SIZE);
     cpu.PC = image.pc;
     cpu.SP = image.sp;
+    // The frame work of the window, with no window open: at max speed.
+    use_window_face();
     set_speed(Speed::max);
     return true;
 }
@@ -108,6 +123,7 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 // The instructions ours executes to the same point, counted once outside the
 // timed runs: a step is an instruction, as the peer's count below has it.
+// The EIs among them are kept in `enables`.
 uint64_t count_ours() {
     cpm::Image copy = image;
     std::FILE* null = std::fopen("/dev/null", "w");
@@ -116,7 +132,11 @@ uint64_t count_ours() {
     s.PC = copy.pc;
     s.SP = copy.sp;
     uint64_t n = 0;
-    for (; !s.halted; ++n) z80_step(s, bus);
+    for (; !s.halted; ++n) {
+        if (copy.memory[s.PC] == 0xFB && std::find(enables.begin(), enables.end(), s.PC) == enables.end())
+            enables.push_back(s.PC);
+        z80_step(s, bus);
+    }
     std::fclose(null);
     return n;
 }
@@ -132,8 +152,9 @@ void BM_OrvaneMachine(benchmark::State& state) {
     setenv("ORVANE_PRINTER", "/dev/null", 1);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!load_machine(state)) break;
+        if (!load_image(state)) break;
         if (machine.instructions == 0) machine.instructions = count_ours();
+        if (!load_machine(state)) break;
         const uint64_t start_t = cpu.tstates;
         {
             QuietStdout quiet;

@@ -30,7 +30,12 @@ namespace {
 
 int reset_picture() { return display_init_offscreen() ? 0 : 3; }
 
+// With no recording nobody hears the sound: it only runs on.
 void take_sound(uint64_t until) {
+    if (!wav_recording()) {
+        sound_skip(until);
+        return;
+    }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);
 }
@@ -79,7 +84,8 @@ int headless_main(const CommandLine& line) {
         std::string text;
         if (!read_script(line.script, text)) return SCRIPT_ERROR_STATUS;
         script = parse_script(text);
-        for (const ScriptError& e : script.errors) std::fprintf(stderr, "orvane: %s:%d: %s\n", name.c_str(), e.line, e.message.c_str());
+        for (const ScriptError& e : script.errors)
+            std::fprintf(stderr, "orvane: %s:%d: %s\n", name.c_str(), e.line, e.message.c_str());
         if (!script.errors.empty()) return SCRIPT_ERROR_STATUS;
     }
     use_headless_face();

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/wav_record.h"
 #include "host/notice.h"
 #include "host/speakers.h"
-#include "files/wav_record.h"
 #include "sam/events.h"
 #include "sound/sound.h"
 
@@ -50,6 +50,15 @@ void audio_frame(uint64_t until) {
         muted = !muted;
         update_speakers();
         notice(muted ? "sound muted (F6 turns it on)" : "sound on");
+    }
+    // At max speed with nothing recording no one hears the samples, and
+    // making them would cost more than the rest of a frame's work; the
+    // silenced speakers are still fed, or the device would replay what it
+    // held.
+    if (max_speed && !wav_recording()) {
+        sound_skip(until);
+        speakers_play(nullptr, 0);
+        return;
     }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);

@@ -12,8 +12,8 @@
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
-#include "sam/shell.h"
 #include "sam/processor.h"
+#include "sam/shell.h"
 #include "sound/sound.h"
 
 namespace orvane {
