@@ -1,11 +1,14 @@
 // The machine's own ROM in a real window: it boots to the copyright screen
-// there, and F10 through the X server ends the program with status 0. What
+// there, the same picture as a headless shot of it, and F10 through the X
+// server ends the program with status 0. What
 // the ROM does beyond that is run headless (tests/headless/rom_script_test).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "headless_session.h"
 #include "machine_screen.h"
 #include "polling.h"
 #include "window_session.h"
@@ -42,6 +45,30 @@ TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     EXPECT_EQ(lines[1].y, 183);
     EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
     EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
+}
+
+class RomAtScaleOne : public RomSession {
+protected:
+    RomAtScaleOne() { environment = {"ORVANE_SCALE=1"}; }
+};
+
+// The two faces show one picture: the window at scale 1 once it shows the
+// copyright screen, and a headless run's shot of that screen, pixel for
+// pixel (within the X server's rounding of the host palette).
+TEST_F(RomAtScaleOne, WindowShowsWhatAHeadlessShotHolds) {
+    HeadlessSession h{machine_rom_dir()};
+    ASSERT_EQ(h.why_not, "");
+    const Exit e = h.run("wait 150\nshot boot.png\n");
+    ASSERT_TRUE(e.with_status(0)) << h.report(e);
+    const Picture shot = h.shot("boot.png");
+    ASSERT_EQ(m.last.width, shot.width);
+    ASSERT_EQ(m.last.height, shot.height);
+    int differ = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) {
+        const Rgb a = shot.pixels[i], b = m.last.pixels[i];
+        differ += std::abs(a.r - b.r) > 4 || std::abs(a.g - b.g) > 4 || std::abs(a.b - b.b) > 4;
+    }
+    EXPECT_EQ(differ, 0) << report(m, name("window"));
 }
 
 TEST_F(RomSession, QuitKeyEndsWithStatusZeroAndTheBanner) {
