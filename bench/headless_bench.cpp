@@ -1,16 +1,20 @@
 // The headless machine's speed on the machine's own ROM: from power-on
 // through the ROM's boot to BASIC's prompt and then 1,000 frames at the
-// prompt, in frames per second of host time; against the same frames of
-// the bare processor (no picture, no sound, no frame work) in the same run,
-// and against the machine's own 50 frames a second. Run it from a Release
+// prompt, in frames per second of host time, without and with a recording
+// (ORVANE_WAV); against the same frames of the bare processor (no picture,
+// no sound, no frame work) in the same run, and against the machine's own
+// 50 frames a second. Run it from a Release
 // build; it needs no X display:
 //
 //     build-rel/bench/headless_bench
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "files/wav_record.h"
 #include "headless/headless_face.h"
 #include "ratio_reporter.h"
 #include "sam/face.h"
@@ -62,6 +66,25 @@ void BM_HeadlessBootAndPrompt(benchmark::State& state) {
 const std::string MIN_TIME = "/min_time:2.000";
 BENCHMARK(BM_HeadlessBootAndPrompt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same with ORVANE_WAV's recording: the sound rendered into samples
+// and written, every frame.
+void BM_HeadlessRecording(benchmark::State& state) {
+    char path[] = "/tmp/orvane-bench-XXXXXX.wav";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0 || !wav_open(path)) {
+        state.SkipWithError("no file to record into");
+        return;
+    }
+    close(fd);
+    for (auto _ : state) boot_and_prompt(true);
+    wav_close();
+    std::remove(path);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(FRAMES) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The peer: the processor over the same frames with nothing done between
 // them but the keys' frame.
 void BM_ProcessorAlone(benchmark::State& state) {
@@ -88,6 +111,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     const std::string headless = "BM_HeadlessBootAndPrompt" + MIN_TIME, alone = "BM_ProcessorAlone" + MIN_TIME;
     print_ratio(reporter, "headless frame / bare processor frame", headless, alone);
+    print_ratio(reporter, "headless frame, recording / bare processor frame", "BM_HeadlessRecording" + MIN_TIME, alone);
     const auto it = reporter.ns.find(headless);
     if (it != reporter.ns.end() && it->second > 0) {
         const double fps = FRAMES / (it->second / 1e9);
