@@ -1,9 +1,10 @@
 // The language of a headless run: one command a line, a line whose first
 // word starts with # a comment, blank lines ignored.
 //   wait N                     N frames
-//   type TEXT                  each character's key down 3 frames, up 3;
-//                              \n is RETURN, \\ a backslash; a character
-//                              typed with Shift on a PC holds SHIFT
+//   type TEXT                  each character's key down 3 frames, up 3, as
+//                              typed on a US PC keyboard (Shift included)
+//                              and mapped as the window's keys are;
+//                              \n is RETURN, \\ a backslash
 //   press KEY / release KEY    one of the machine's keys by name
 //   shot FILE                  the picture as the window shows it at scale 1
 //   expect-shot FILE [N]       fails when more than N pixels (0) differ
