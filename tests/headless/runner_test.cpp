@@ -175,6 +175,16 @@ TEST_F(Headless, ScriptThatDoesNotParseIsListedWholeAndNotRun) {
     EXPECT_TRUE(card.shot("first.png").empty()) << "the first line ran";
 }
 
+// Without the ROM images the run ends as the window's does, before the
+// script: status 7 and its message.
+TEST_F(Headless, MissingRomEndsTheRunWithItsError) {
+    ASSERT_TRUE(std::filesystem::remove(card.dir.file("sam_rom1.rom")));
+    const Exit e = card.run("shot never.png\n");
+    EXPECT_TRUE(e.with_status(7)) << card.report(e);
+    EXPECT_EQ(card.out, "Error no.7: disk read error\n\n");
+    EXPECT_TRUE(card.shot("never.png").empty());
+}
+
 TEST_F(Headless, MissingScriptIsNamed) {
     const Exit e = card.run_with({"--headless", "--script", "nowhere.txt"});
     EXPECT_TRUE(e.with_status(BAD_SCRIPT)) << card.report(e);
