@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "cpu/z80.h"
-#include "host/png_file.h"
-#include "host/printer.h"
+#include "files/png_file.h"
+#include "files/printer.h"
+#include "headless/headless_face.h"
 #include "sam/frame.h"
 #include "sam/frame_run.h"
 #include "sam/keyboard.h"
@@ -217,8 +218,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The picture is drawn as in the emulator, without a window: no X
-    // display is needed.
+    // The headless face: the picture in memory, no X display needed.
+    use_headless_face();
     if (alloc_pages(RAM_PAGES) != 0 || load_roms(".") != 0) {
         std::fprintf(stderr, "rom-trace: no pages or no ROM images here\n");
         return 1;

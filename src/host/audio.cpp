@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/wav_record.h"
 #include "host/notice.h"
 #include "host/speakers.h"
-#include "host/wav_record.h"
 #include "sam/events.h"
 #include "sound/sound.h"
 

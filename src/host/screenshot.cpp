@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "host/display.h"
-#include "host/png_file.h"
+#include "files/png_file.h"
 #include "video/screen.h"
 
 namespace orvane {

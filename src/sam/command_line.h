@@ -1,5 +1,5 @@
-// The command line: `orvane [DISK1 [DISK2]]`, the images in drives 1 and 2
-// at power-on.
+// The command line: `orvane [--headless [--script FILE|-]] [DISK1 [DISK2]]`,
+// the images in drives 1 and 2 at power-on, and the face to run behind.
 #pragma once
 
 #include <string>
@@ -11,6 +11,9 @@ constexpr int USAGE_STATUS = 2;
 
 struct CommandLine {
     std::vector<std::string> disks;  // drive 1 first
+    bool headless = false;
+    std::string script;  // "-": standard input; empty: no script
+    bool any_argument = false;
 };
 
 // False with a message to print when the words make no command line.

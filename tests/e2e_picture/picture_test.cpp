@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/png_file.h"
+#include "files/png_file.h"
 #include "video/palette.h"
 #include "window_session.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printer.h"
+#include "files/printer.h"
 #include "sam/frame_geometry.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/printer.h"
+#include "files/printer.h"
 #include "test_support.h"
 
 namespace orvane::test {

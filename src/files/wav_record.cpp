@@ -1,4 +1,4 @@
-#include "host/wav_record.h"
+#include "files/wav_record.h"
 
 #include <sndfile.h>
 
