@@ -35,7 +35,8 @@ void check_state() {
     const uint8_t spare = key_matrix[9].load();
     check(spare == 0xFF || spare == 0x00, "spare row", spare);
     constexpr uint32_t all = REQUEST_QUIT | REQUEST_NMI | REQUEST_RESET | REQUEST_LOAD | insert_request(0) |
-                             insert_request(1) | eject_request(0) | eject_request(1);
+                             insert_request(1) | eject_request(0) | eject_request(1) | REQUEST_SCREENSHOT |
+                             REQUEST_FULLSCREEN;
     const uint32_t requests = machine_requests.load();
     check((requests & ~all) == 0, "requests", static_cast<int>(requests));
     check(shift_held == 0 || shift_held == 1, "shift held", shift_held);
