@@ -1,12 +1,13 @@
 #include "host/audio.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
+#include "host/notice.h"
 #include "host/speakers.h"
 #include "host/wav_record.h"
 #include "sam/events.h"
+#include "sam/settings.h"
 #include "sound/sound.h"
 
 namespace orvane {
@@ -22,16 +23,11 @@ void update_speakers() { speakers_silence(muted || max_speed); }
 }  // namespace
 
 void audio_open() {
-    const char* sound = std::getenv("ORVANE_SOUND");
-    if (!(sound && std::strcmp(sound, "off") == 0)) {
+    if (settings.sound) {
         const char* why_not = "";
-        if (!speakers_open(why_not)) {
-            std::fprintf(stderr, "orvane: no sound device (%s); running silently\n", why_not);
-            std::fflush(stderr);
-        }
+        if (!speakers_open(why_not)) problem(std::string("no sound device (") + why_not + "); running silently");
     }
-    const char* wav = std::getenv("ORVANE_WAV");
-    if (wav && *wav) wav_open(wav);
+    if (!settings.wav.empty()) wav_open(settings.wav.c_str());
     update_speakers();
     if (!exit_hook) {
         exit_hook = true;
@@ -48,8 +44,7 @@ void audio_frame(uint64_t until) {
     if (mute_presses.exchange(0, std::memory_order_acq_rel) % 2) {
         muted = !muted;
         update_speakers();
-        std::fprintf(stderr, muted ? "orvane: sound muted (F6 turns it on)\n" : "orvane: sound on\n");
-        std::fflush(stderr);
+        notice(muted ? "sound muted (F6 turns it on)" : "sound on");
     }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);

@@ -1,11 +1,11 @@
 #include "host/disk_files.h"
 
-#include <cstdio>
 #include <ctime>
 #include <memory>
 
 #include "disk/drives.h"
 #include "host/image_file.h"
+#include "host/notice.h"
 
 namespace orvane {
 
@@ -31,10 +31,7 @@ double seconds_now() {
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-void message(int drive, const std::string& text) {
-    std::fprintf(stderr, "orvane: disk %d: %s\n", drive + 1, text.c_str());
-    std::fflush(stderr);
-}
+void message(int drive, const std::string& text) { problem("disk " + std::to_string(drive + 1) + ": " + text); }
 
 bool unsaved(int drive) {
     const DiskImage* image = drives[drive].image.get();

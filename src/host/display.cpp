@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/display_loss.h"
+#include "host/notice.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -17,11 +18,6 @@ namespace {
 
 // The PC screen of an enlarged window; made once and kept across resets.
 BITMAP* scaled_pc_screen = nullptr;
-
-bool fullscreen_wanted() {
-    const char* fullscreen = std::getenv("ORVANE_FULLSCREEN");
-    return fullscreen && std::strcmp(fullscreen, "1") == 0;
-}
 
 // Runs before Allegro's own exit routine, which is registered earlier and
 // shuts the screen down without freeing what was built on it: a window on
@@ -45,22 +41,16 @@ int parse_window_scale(const char* text) {
     return value >= 1 ? value : 0;
 }
 
-int configured_window_scale() {
-    static int scale = 0;
-    if (scale) return scale;
-    scale = DEFAULT_WINDOW_SCALE;
-    const char* text = std::getenv("ORVANE_SCALE");
-    if (text && *text) {
-        const int parsed = parse_window_scale(text);
-        if (parsed) {
-            scale = parsed;
-        } else {
-            std::fprintf(stderr, "orvane: ORVANE_SCALE=\"%s\" is not a whole number from 1 to %d; using %d\n", text,
-                         MAX_WINDOW_SCALE, DEFAULT_WINDOW_SCALE);
-            std::fflush(stderr);
-        }
-    }
-    return scale;
+std::string no_display_reason(const char* display, bool started, const char* allegro_said) {
+    if (!display || !*display)
+        return "no X display: the variable DISPLAY is not set; start the emulator from the desktop's terminal, or "
+               "set DISPLAY to the X display to use (for example DISPLAY=:0)";
+    if (!started)
+        return std::string("cannot open the X display \"") + display +
+               "\" named by the variable DISPLAY; is the X server running, and may you use it?";
+    std::string text = "no graphics mode on the X display \"" + std::string(display) + "\"";
+    if (allegro_said && *allegro_said) text += std::string(": ") + allegro_said;
+    return text;
 }
 
 int display_init() {
@@ -68,7 +58,10 @@ int display_init() {
         display_initialised = 1;
         // Without a display no system driver can start: the graphics mode is
         // just as unavailable as when the mode itself is refused.
-        if (allegro_init() != 0) return 3;
+        if (allegro_init() != 0) {
+            problem(no_display_reason(std::getenv("DISPLAY"), false, nullptr));
+            return 3;
+        }
         std::atexit(release_bitmaps);
         watch_display_connection();
         set_window_title("Orvane");
@@ -77,11 +70,13 @@ int display_init() {
     // new mode replaces.
     display_release();
     set_color_depth(8);
-    const bool fullscreen = fullscreen_wanted();
-    const int scale = fullscreen ? 1 : configured_window_scale();
+    const bool fullscreen = settings.fullscreen;
+    const int scale = fullscreen ? 1 : settings.scale;
     if (set_gfx_mode(fullscreen ? GFX_AUTODETECT : GFX_AUTODETECT_WINDOWED, PC_SCREEN_W * scale,
-                     PC_SCREEN_H * scale, PC_SCREEN_W * scale, PC_SCREEN_H * scale) != 0)
+                     PC_SCREEN_H * scale, PC_SCREEN_W * scale, PC_SCREEN_H * scale) != 0) {
+        problem(no_display_reason(std::getenv("DISPLAY"), true, allegro_error));
         return 3;
+    }
     if (scale == 1) return display_init_on(screen, nullptr, 1) ? 0 : 1;
     if (!scaled_pc_screen) scaled_pc_screen = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
     if (!scaled_pc_screen) return 1;

@@ -1,14 +1,14 @@
-// The host's display: Allegro's graphics mode in a window (enlarged by
-// ORVANE_SCALE) or on the whole screen (ORVANE_FULLSCREEN=1), handed to the
-// drawing in video/screen.h, and the watch on the X display under it.
+// The host's display: Allegro's graphics mode in a window (enlarged by the
+// scale setting) or on the whole screen, handed to the drawing in
+// video/screen.h, and the watch on the X display under it.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "sam/settings.h"
 
 namespace orvane {
-
-constexpr int DEFAULT_WINDOW_SCALE = 2;
-constexpr int MAX_WINDOW_SCALE = 6;
 
 extern int32_t display_initialised;
 
@@ -19,12 +19,13 @@ extern int32_t display_initialised;
 int display_init();
 void display_shutdown();
 
-// ORVANE_SCALE's value as a scale, 1 to 6; 0 when it is not a whole number
-// in that range.
+// A scale's text as a scale, 1 to 6; 0 when it is not a whole number in
+// that range.
 int parse_window_scale(const char* text);
 
-// The scale for this run from ORVANE_SCALE: read at the first call, with a
-// message on stderr and the default for a bad value.
-int configured_window_scale();
+// Why there is no graphics mode, for the line on stderr: `display` is
+// DISPLAY's value (null when unset), `started` whether Allegro's system
+// driver came up, `allegro_said` its own error text.
+std::string no_display_reason(const char* display, bool started, const char* allegro_said);
 
 }  // namespace orvane

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "host/notice.h"
+#include "sam/settings.h"
 
 namespace orvane {
 
@@ -29,10 +33,7 @@ double last_attempt = 0;
 // nothing to a full disk or a destination that is not there yet.
 int pending = -1;
 
-const char* printer_path() {
-    const char* path = std::getenv("ORVANE_PRINTER");
-    return (path && *path) ? path : "printer.out";
-}
+const char* printer_path() { return settings.printer.empty() ? "printer.out" : settings.printer.c_str(); }
 
 double seconds_now() {
     timespec now{};
@@ -45,8 +46,7 @@ void report_failure(const char* what, const char* path, int error) {
     last_attempt = seconds_now();
     if (failure_reported) return;
     failure_reported = true;
-    std::fprintf(stderr, "orvane: printer: cannot %s %s: %s\n", what, path, std::strerror(error));
-    std::fflush(stderr);
+    problem(std::string("printer: cannot ") + what + " " + path + ": " + std::strerror(error));
 }
 
 // A destination that failed is tried again at most once a second: a

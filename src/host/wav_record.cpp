@@ -2,8 +2,9 @@
 
 #include <sndfile.h>
 
-#include <cstdio>
 #include <string>
+
+#include "host/notice.h"
 
 #include "sound/sound.h"
 
@@ -24,8 +25,7 @@ bool wav_open(const char* path) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     file = sf_open(path, SFM_WRITE, &info);
     if (!file) {
-        std::fprintf(stderr, "orvane: cannot record sound to %s: %s\n", path, sf_strerror(nullptr));
-        std::fflush(stderr);
+        problem(std::string("cannot record sound to ") + path + ": " + sf_strerror(nullptr));
         return false;
     }
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
@@ -37,8 +37,7 @@ void wav_write(const int16_t* samples, size_t frames) {
     if (!file || frames == 0) return;
     const sf_count_t written = sf_writef_short(file, samples, static_cast<sf_count_t>(frames));
     if (written == static_cast<sf_count_t>(frames)) return;
-    std::fprintf(stderr, "orvane: sound recording to %s stopped: %s\n", file_path.c_str(), sf_strerror(file));
-    std::fflush(stderr);
+    problem("sound recording to " + file_path + " stopped: " + sf_strerror(file));
     wav_close();
 }
 

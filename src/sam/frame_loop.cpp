@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "disk/drives.h"
@@ -9,6 +13,7 @@
 #include "host/disk_chooser.h"
 #include "host/disk_files.h"
 #include "host/display.h"
+#include "host/notice.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
@@ -54,12 +59,21 @@ void z80_run() {
 
 namespace {
 
+std::string current_directory() {
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) : std::string(".");
+}
+
 void disk_requests() {
     for (int d = 0; d < DRIVE_COUNT; ++d) {
-        if (eject_pending[d].exchange(0, std::memory_order_acq_rel)) disk_eject_file(d);
+        const std::string drive = "disk " + std::to_string(d + 1) + ": ";
+        if (eject_pending[d].exchange(0, std::memory_order_acq_rel)) {
+            const std::string name = disk_file_name(d);
+            if (!name.empty() && disk_eject_file(d)) notice(drive + name + " taken out");
+        }
         if (!insert_pending[d].exchange(0, std::memory_order_acq_rel)) continue;
         std::string path;
-        if (choose_image_file(d, path)) disk_insert_file(d, path);
+        if (choose_image_file(d, path) && disk_insert_file(d, path)) notice(drive + path + " inserted");
         // Keys that went to the chooser never reach the machine; none is
         // left held down for it either.
         for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
@@ -83,16 +97,26 @@ void frame_work() {
         // writer would otherwise stop the machine until one came. Reads of
         // a regular file are not changed by it.
         const int fd = open("samfile", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int open_error = errno;
         std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
         if (fd >= 0 && !f) close(fd);
         if (!f) {
             std::printf("Can't open file!\n");
             std::fflush(stdout);
+            problem("quick-load failed: cannot open samfile in " + current_directory() + ": " +
+                    std::strerror(fd >= 0 ? errno : open_error));
             return;
         }
+        struct stat st {};
+        const bool measured = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
         if (load_into_pages(f, 1, 0, -1) != 0) {
             std::printf("File loading error!\n");
             std::fflush(stdout);
+            problem("quick-load failed: samfile in " + current_directory() + " is " +
+                    (measured ? "empty" : "no plain file") + "; nothing was loaded");
+        } else {
+            notice("quick-load: " + std::to_string(st.st_size) + (st.st_size == 1 ? " byte" : " bytes") +
+                   " of samfile at 32768 (CALL 32768)");
         }
         std::fclose(f);
     }

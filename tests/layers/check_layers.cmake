@@ -6,7 +6,7 @@
 #   video    src/video/*
 #   cpu      src/cpu/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*, processor.*,
-#            machine_bus.h
+#            settings.*, machine_bus.h
 #   host     src/host/*
 #   shell    src/sam/shell.*, frame.h, frame_loop.cpp, command_line.*, main.cpp
 # A new area gets a level here and in doc/ARCHITECTURE.md.
@@ -22,7 +22,7 @@ function(level_of path out)
     set(level sound)
   elseif(path MATCHES "^video/")
     set(level video)
-  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|machine_bus)\\.")
+  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|settings|machine_bus)\\.")
     set(level machine)
   elseif(path MATCHES "^cpu/")
     set(level cpu)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "sam/settings.h"
 #include "host/printer.h"
 #include "test_support.h"
 
@@ -28,10 +29,10 @@ protected:
     void SetUp() override { biosprint(PRINTER_INIT, 0, 0); }
     void TearDown() override {
         biosprint(PRINTER_INIT, 0, 0);
-        unsetenv("ORVANE_PRINTER");
+        settings.printer = Settings{}.printer;
     }
     static void use(const std::string& path) {
-        setenv("ORVANE_PRINTER", path.c_str(), 1);
+        settings.printer = path;
         biosprint(PRINTER_INIT, 0, 0);
     }
     TempDir dir;

@@ -1,0 +1,7 @@
+#include "sam/settings.h"
+
+namespace orvane {
+
+Settings settings;
+
+}  // namespace orvane
