@@ -16,9 +16,10 @@ namespace {
 
 bool muted = false;
 bool max_speed = false;
+bool paused = false;
 bool exit_hook = false;
 
-void update_speakers() { speakers_silence(muted || max_speed); }
+void update_speakers() { speakers_silence(muted || max_speed || paused); }
 
 }  // namespace
 
@@ -55,6 +56,13 @@ void audio_max_speed(bool on) {
     max_speed = on;
     update_speakers();
 }
+
+void audio_pause(bool on) {
+    paused = on;
+    update_speakers();
+}
+
+void audio_idle() { speakers_play(nullptr, 0); }
 
 bool audio_muted() { return muted; }
 

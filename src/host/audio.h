@@ -21,6 +21,11 @@ void audio_frame(uint64_t until);
 
 // Max speed mutes the speakers and only them; the recording goes on.
 void audio_max_speed(bool on);
+// While the machine is paused the speakers are silent and fed silence
+// (audio_idle, once a frame), and nothing is recorded: no emulated time
+// passes.
+void audio_pause(bool on);
+void audio_idle();
 bool audio_muted();
 
 }  // namespace orvane

@@ -8,6 +8,7 @@ std::atomic<int32_t> load_pending{0};
 std::atomic<int32_t> insert_pending[2] = {0, 0};
 std::atomic<int32_t> eject_pending[2] = {0, 0};
 std::atomic<int32_t> mute_presses{0};
+std::atomic<int32_t> pause_presses{0};
 std::atomic<uint8_t> status_low{0};
 std::atomic<int32_t> quit_requested{0};
 

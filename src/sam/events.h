@@ -23,6 +23,8 @@ extern std::atomic<int32_t> eject_pending[2];
 // F6 presses, counted by the keyboard thread and taken by the host's audio
 // at the next frame.
 extern std::atomic<int32_t> mute_presses;
+// Pause presses, counted by the keyboard thread and taken by the run loop.
+extern std::atomic<int32_t> pause_presses;
 // The low five bits of STATUS; only frame_tick writes them.
 extern std::atomic<uint8_t> status_low;
 

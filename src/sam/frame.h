@@ -20,5 +20,7 @@ void deliver_event(uint8_t event);
 // (returns true); with them on it returns false and changes nothing.
 bool halt_stuck();
 void machine_reset();
+// Pause stops the machine between frames; the run loop goes on waiting.
+bool machine_paused();
 
 }  // namespace orvane

@@ -13,6 +13,7 @@
 #include "host/disk_chooser.h"
 #include "host/disk_files.h"
 #include "host/display.h"
+#include "host/joystick.h"
 #include "host/notice.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -40,12 +41,41 @@ bool halt_stuck() {
     return true;
 }
 
+namespace {
+
+bool paused = false;
+
+// Pause presses since the last frame; an even number changes nothing.
+void take_pause_presses() {
+    if (pause_presses.exchange(0, std::memory_order_acq_rel) % 2 == 0) return;
+    paused = !paused;
+    audio_pause(paused);
+    notice(paused ? "paused (Pause resumes)" : "running");
+}
+
+}  // namespace
+
+bool machine_paused() { return paused; }
+
 void z80_run() {
     // A quit left from before this run (its events are cleared too) is not
     // this run's.
     quit_requested.store(0, std::memory_order_relaxed);
     for (;;) {
         frame_event.store(EVENT_NONE, std::memory_order_relaxed);
+        if (paused) {
+            // The machine stands still, its picture kept: only the timer's
+            // tick, a hotkey or a quit wakes the loop, and requests that
+            // change the machine (reset, quick-load, disks) wait for the
+            // resume.
+            frame_event.wait(EVENT_NONE, std::memory_order_acquire);
+            audio_idle();
+            take_pause_presses();
+            if (quit_requested.exchange(0, std::memory_order_acq_rel) ||
+                frame_event.load(std::memory_order_acquire) == EVENT_QUIT)
+                return;
+            continue;
+        }
         processor_run();
         // Halted with interrupts on: nothing to do until the timer or a
         // hotkey posts an event, so the host's processor is left alone.
@@ -84,6 +114,8 @@ void disk_requests() {
 }  // namespace
 
 void frame_work() {
+    take_pause_presses();
+    joystick_poll();
     screen_refresh();
     frame_start_tstate += T_STATES_PER_FRAME;
     audio_frame(frame_start_tstate);

@@ -202,6 +202,15 @@ void key_change(int32_t code, bool down) {
 
 }  // namespace
 
+void joystick_move(uint8_t held) {
+    static uint8_t was = 0;
+    static constexpr Key keys[5] = {K_6, K_7, K_8, K_9, K_0};
+    const uint8_t changed = held ^ was;
+    for (int i = 0; i < 5; ++i)
+        if (changed & (1u << i)) (held & (1u << i)) ? press(keys[i]) : release(keys[i]);
+    was = held;
+}
+
 void key_press(int32_t code) { key_change(code, true); }
 void key_release(int32_t code) { key_change(code, false); }
 

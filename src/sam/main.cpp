@@ -4,6 +4,7 @@
 #include "host/audio.h"
 #include "host/disk_files.h"
 #include "host/display.h"
+#include "host/joystick.h"
 #include "host/notice.h"
 #include "host/printer.h"
 #include "host/rom_search.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     sound_power_on();
     audio_open();
     install_handlers();
+    joystick_open();
     printer_service = biosprint;
     machine_reset();
     z80_run();

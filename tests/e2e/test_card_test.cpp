@@ -117,8 +117,10 @@ protected:
     void SetUp() override {
         if (!session.available) GTEST_SKIP() << session.why_not;
     }
-    void start(const std::vector<std::string>& environment, int scale) {
-        ASSERT_TRUE(session.start(environment)) << "the window did not appear\n" << session.report(name_of_test());
+    void start(const std::vector<std::string>& environment, int scale, const std::vector<std::string>& arguments = {}) {
+        ASSERT_TRUE(session.start(environment, arguments))
+            << "the window did not appear\n"
+            << session.report(name_of_test());
         std::string why;
         const bool shown = session.wait_for([&](const Picture& p) { return card_shown(p, scale); });
         if (!shown) card_shown(session.last, scale, &why);
@@ -159,6 +161,7 @@ struct WindowCase {
     const char* setting;  // ORVANE_SCALE's value, or null for none
     int scale;
     bool complaint;  // a message on standard error
+    std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -169,7 +172,7 @@ TEST_P(TestCardWindow, ShowsTheCardAtItsPlacesAndCountsFrames) {
     const WindowCase& c = GetParam();
     std::vector<std::string> env;
     if (c.setting) env.push_back(std::string("ORVANE_SCALE=") + c.setting);
-    ASSERT_NO_FATAL_FAILURE(start(env, c.scale));
+    ASSERT_NO_FATAL_FAILURE(start(env, c.scale, c.arguments));
     EXPECT_TRUE(keys_shown(session.last, c.scale, {})) << session.report(name_of_test());
     const std::vector<int> before = counter_pixels(session.last, c.scale);
     EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, c.scale) != before; }))
@@ -187,8 +190,43 @@ TEST_P(TestCardWindow, ShowsTheCardAtItsPlacesAndCountsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, TestCardWindow,
                          ::testing::Values(WindowCase{"One", "1", 1, false}, WindowCase{"Default", nullptr, 2, false},
-                                           WindowCase{"Three", "3", 3, false}, WindowCase{"Bad", "seven", 2, true}),
+                                           WindowCase{"Three", "3", 3, false}, WindowCase{"Bad", "seven", 2, true},
+                                           WindowCase{"Option", nullptr, 3, false, {"--scale", "3"}},
+                                           WindowCase{"OptionOverVariable", "1", 3, false, {"--scale=3"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Pause stops the machine where it is: the picture stays, the frame counter
+// stands still, a notice says so; a second press lets it run on.
+TEST_F(TestCard, PauseStopsTheMachineAndResumesIt) {
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
+    auto notice_seen = [&](const std::string& line) {
+        return poll_until([&] { return session.err().find(line) != std::string::npos; }, seconds(5));
+    };
+    // A press the program missed (a loaded host) is pressed again.
+    ASSERT_TRUE(poll_until([&] {
+        session.press("Pause");
+        return notice_seen("orvane: paused (Pause resumes)\n");
+    })) << session.report(name_of_test());
+    ASSERT_TRUE(session.wait_for([](const Picture& p) { return card_shown(p, 2); })) << session.report(name_of_test());
+    const std::vector<int> still = counter_pixels(session.last, 2);
+    // Fifty frames' time: the counter would have moved many times.
+    const auto until = Clock::now() + seconds(1);
+    while (Clock::now() < until) {
+        ASSERT_TRUE(session.wait_for([](const Picture&) { return true; }));
+        ASSERT_EQ(counter_pixels(session.last, 2), still) << "the counter moved while paused\n"
+                                                          << session.report(name_of_test());
+        EXPECT_TRUE(card_shown(session.last, 2)) << session.report(name_of_test());
+    }
+    EXPECT_EQ(session.err().find("orvane: running\n"), std::string::npos) << session.err();
+    ASSERT_TRUE(poll_until([&] {
+        session.press("Pause");
+        return notice_seen("orvane: running\n");
+    })) << session.report(name_of_test());
+    EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, 2) != still; }))
+        << "the counter does not move again\n"
+        << session.report(name_of_test());
+    quit();
+}
 
 struct KeyCase {
     const char* x_key;
