@@ -5,8 +5,8 @@
 # starts it. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON >/dev/null
+scripts/setup.sh test
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$(nproc)"
 cd build-tsan
 # A report fails the test that caused it, even when the test itself passed.
