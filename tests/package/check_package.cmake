@@ -69,7 +69,7 @@ endif()
 
 # Its control file: the name, and the libraries the programs link.
 execute_process(COMMAND ${DPKG_DEB} -f ${debs} Package Depends OUTPUT_VARIABLE control)
-foreach(want "Package: orvane" "liballegro4" "libsndfile1" "libpng16")
+foreach(want "Package: orvane" "liballegro4" "libsndfile1" "libx11-6")
   string(FIND "${control}" "${want}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the control file lacks ${want}:\n${control}")
