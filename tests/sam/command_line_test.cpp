@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "sam/command_line.h"
+#include "test_support.h"
 
 namespace orvane {
 namespace {
@@ -183,6 +186,27 @@ TEST(CommandLine, VersionNamesTheProgram) {
         const CommandLine line = parse({word});
         EXPECT_EQ(line.outcome, Parsed::version) << word;
         EXPECT_EQ(line.text, "Orvane v0.00\n");
+    }
+}
+
+// The manual page and the README name every option and variable that
+// --help lists (the page with its dashes escaped, as roff wants them).
+TEST(CommandLine, ManualPageAndReadmeNameEveryOption) {
+    const std::string help = parse({"--help"}).text;
+    const std::string page = test::read_file(std::string(ORVANE_SOURCE_DIR) + "/doc/orvane.6");
+    const std::string readme = test::read_file(std::string(ORVANE_SOURCE_DIR) + "/README.md");
+    ASSERT_FALSE(page.empty());
+    ASSERT_FALSE(readme.empty());
+    std::set<std::string> names;
+    const std::regex name("--[a-z][a-z-]*|ORVANE_[A-Z_]+");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), name); it != std::sregex_iterator(); ++it)
+        names.insert(it->str());
+    ASSERT_TRUE(names.count("--rom-dir") && names.count("--no-sound") && names.count("ORVANE_SOUND")) << help;
+    for (const std::string& n : names) {
+        std::string in_roff;
+        for (char c : n) in_roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(page.find(in_roff), std::string::npos) << n << " is not in doc/orvane.6";
+        EXPECT_NE(readme.find(n), std::string::npos) << n << " is not in README.md";
     }
 }
 
