@@ -195,6 +195,24 @@ INSTANTIATE_TEST_SUITE_P(Scales, TestCardWindow,
                                            WindowCase{"OptionOverVariable", "1", 3, false, {"--scale=3"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The options reach the modules and win over their variables: the printer
+// file and the recording named on the command line are the ones written.
+TEST_F(TestCard, PrinterAndWavOptionsWinOverTheirVariables) {
+    const std::string printer = session.dir.file("chosen.out"), wav = session.dir.file("chosen.wav");
+    const std::string unused_printer = session.dir.file("variable.out"), unused_wav = session.dir.file("variable.wav");
+    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_PRINTER=" + unused_printer, "ORVANE_WAV=" + unused_wav}, 2,
+                                  {"--printer", printer, "--wav=" + wav}));
+    ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
+    std::string printed;
+    EXPECT_TRUE(wait_for_file(printer, printed, [](const std::string& text) { return count_lines(text) >= 1; }))
+        << '"' << printed << "\"\n"
+        << session.report(name_of_test());
+    quit();
+    EXPECT_EQ(session.file(wav).rfind("RIFF", 0), 0u) << "no recording in " << wav;
+    EXPECT_TRUE(session.file(unused_printer).empty());
+    EXPECT_TRUE(session.file(unused_wav).empty());
+}
+
 // Pause stops the machine where it is: the picture stays, the frame counter
 // stands still, a notice says so; a second press lets it run on.
 TEST_F(TestCard, PauseStopsTheMachineAndResumesIt) {

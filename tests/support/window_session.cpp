@@ -40,7 +40,7 @@ bool start_emulator(Child& program, const TempDir& dir, const std::string& rom0_
     ChildSetup setup;
     setup.directory = dir.path;
     // Silent unless the test says otherwise.
-    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off"};
+    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off", "ORVANE_ROM_DIR"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     return program.start(emulator_program(), {}, setup);
 }
@@ -96,7 +96,7 @@ bool WindowSession::start(const std::vector<std::string>& environment, const std
     // Nothing is played on the host's speakers, and no line about them
     // appears, unless a test asks for the sound device.
     setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE", "ORVANE_SOUND=off",
-                         "ORVANE_WAV"};
+                         "ORVANE_WAV", "ORVANE_ROM_DIR"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     if (!program_.start(emulator_program(), arguments, setup)) {
         why_not = program_.why_not();
