@@ -15,6 +15,7 @@
 #include "host/display.h"
 #include "host/joystick.h"
 #include "host/notice.h"
+#include "host/notice_overlay.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
@@ -71,6 +72,7 @@ void z80_run() {
             frame_event.wait(EVENT_NONE, std::memory_order_acquire);
             audio_idle();
             take_pause_presses();
+            notice_overlay_frame(notice_clock());
             if (quit_requested.exchange(0, std::memory_order_acq_rel) ||
                 frame_event.load(std::memory_order_acquire) == EVENT_QUIT)
                 return;
@@ -117,6 +119,7 @@ void frame_work() {
     take_pause_presses();
     joystick_poll();
     screen_refresh();
+    notice_overlay_frame(notice_clock());
     frame_start_tstate += T_STATES_PER_FRAME;
     audio_frame(frame_start_tstate);
     if (reset_pending.exchange(0, std::memory_order_acq_rel)) {

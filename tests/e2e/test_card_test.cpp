@@ -213,6 +213,36 @@ TEST_F(TestCard, PrinterAndWavOptionsWinOverTheirVariables) {
     EXPECT_TRUE(session.file(unused_wav).empty());
 }
 
+// A notice (here F6's) shows in a bar along the window's bottom edge for
+// about two seconds, over the picture; then the picture is whole again.
+bool notice_bar_shown(const Picture& p) {
+    int dark = 0, white = 0;
+    for (int y = p.height - 12; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb c = p.at(x, y);
+            dark += c.r < 40 && c.g < 40 && c.b < 40;
+            white += c.r > 240 && c.g > 240 && c.b > 240;
+        }
+    return dark > p.width * 6 && white > 20;
+}
+
+TEST_F(TestCard, NoticeShowsOverThePictureForAboutTwoSeconds) {
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
+    ASSERT_FALSE(notice_bar_shown(session.last));
+    const auto pressed = Clock::now();
+    ASSERT_TRUE(poll_until([&] {
+        session.press("F6");
+        return poll_until([&] { return session.err().find("orvane: sound muted") != std::string::npos; }, seconds(5));
+    })) << session.report(name_of_test());
+    ASSERT_TRUE(session.wait_for(notice_bar_shown)) << "no notice in the window\n" << session.report(name_of_test());
+    EXPECT_FALSE(card_shown(session.last, 2)) << "the bar covers the bottom border";
+    ASSERT_TRUE(session.wait_for([](const Picture& p) { return card_shown(p, 2) && !notice_bar_shown(p); }))
+        << "the picture did not come back whole\n"
+        << session.report(name_of_test());
+    EXPECT_GE(Clock::now() - pressed, milliseconds(2000)) << "the notice went too soon";
+    quit();
+}
+
 // Pause stops the machine where it is: the picture stays, the frame counter
 // stands still, a notice says so; a second press lets it run on.
 TEST_F(TestCard, PauseStopsTheMachineAndResumesIt) {
