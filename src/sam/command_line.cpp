@@ -26,17 +26,17 @@ struct OptionHelp {
 
 const OptionHelp options[] = {
     {{"rom-dir", required_argument, nullptr, OPT_ROM_DIR}, "--rom-dir DIR", "ORVANE_ROM_DIR",
-     "look for sam_rom0.rom and sam_rom1.rom in DIR first"},
+     "look for the ROM in DIR first"},
     {{"scale", required_argument, nullptr, OPT_SCALE}, "--scale N", "ORVANE_SCALE",
-     "the window at N times 320 x 200, N from 1 to 6 (default 2)"},
+     "the window N times 320 x 200, 1 to 6 (default 2)"},
     {{"fullscreen", no_argument, nullptr, OPT_FULLSCREEN}, "--fullscreen", "ORVANE_FULLSCREEN=1",
      "the whole screen instead of a window"},
     {{"speed", required_argument, nullptr, OPT_SPEED}, "--speed real|max", "ORVANE_SPEED",
-     "the machine's own speed (default) or as fast as the PC allows"},
+     "real (the default): the machine's own speed; max: flat out"},
     {{"printer", required_argument, nullptr, OPT_PRINTER}, "--printer FILE", "ORVANE_PRINTER",
-     "append printed bytes to FILE (default printer.out)"},
+     "print into FILE (default printer.out)"},
     {{"wav", required_argument, nullptr, OPT_WAV}, "--wav FILE", "ORVANE_WAV",
-     "record the machine's sound into FILE (WAV, 44.1 kHz stereo)"},
+     "record the sound into a WAV file"},
     {{"no-sound", no_argument, nullptr, OPT_NO_SOUND}, "--no-sound", "ORVANE_SOUND=off",
      "nothing through the speakers"},
     {{"help", no_argument, nullptr, 'h'}, "-h, --help", nullptr, "this text"},
@@ -68,7 +68,11 @@ std::string help_text() {
         std::string line = "  " + std::string(o.shown);
         line.resize(22, ' ');
         line += o.meaning;
-        if (o.variable) line += std::string(" [") + o.variable + "]";
+        if (o.variable) {
+            const std::string variable = std::string("[") + o.variable + "]";
+            // Kept within 80 columns.
+            line += line.size() + 1 + variable.size() < 80 ? " " + variable : "\n" + std::string(22, ' ') + variable;
+        }
         text += line + "\n";
     }
     text += "\n";
