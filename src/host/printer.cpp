@@ -46,7 +46,8 @@ void report_failure(const char* what, const char* path, int error) {
     last_attempt = seconds_now();
     if (failure_reported) return;
     failure_reported = true;
-    problem(std::string("printer: cannot ") + what + " " + path + ": " + std::strerror(error));
+    problem(std::string("printer: cannot ") + what + " " + path + ": " + std::strerror(error) +
+            "; the printer stays busy until it can (--printer names another file)");
 }
 
 // A destination that failed is tried again at most once a second: a

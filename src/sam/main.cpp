@@ -57,9 +57,16 @@ int main(int argc, char** argv) {
     settings = std::move(line.settings);
     for (const std::string& warning : line.warnings) problem(warning);
     std::atexit(exit_handler);
-    if (const int error = display_init()) fatal_exit(error);
+    if (const int error = display_init()) {
+        // The X display's own failures have said what they are.
+        if (error == 1) problem("not enough memory for the window's picture; close other programs and start again");
+        fatal_exit(error);
+    }
     error_code = alloc_pages(RAM_PAGES);
-    if (error_code != 0) return 1;
+    if (error_code != 0) {
+        problem("not enough memory for the machine's 512 KB of RAM and its ROM; close other programs and start again");
+        return 1;
+    }
     error_code = find_and_load_roms();
     if (error_code != 0) return error_code;
     // A disk that cannot be read leaves its drive empty; the machine starts

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "host/rom_search.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "test_support.h"
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A ROM image that is there but may not be read stops start-up as a missing
-// one does.
+// one does, and the line on standard error names it and the reason.
 struct UnreadableRomCase {
     const char* name;
     const char* unreadable;
@@ -221,10 +223,17 @@ TEST_P(UnreadableRom, IsADiskReadErrorForAnOrdinaryUser) {
     }
     ASSERT_EQ(alloc_pages(RAM_PAGES), 0);
     const std::string path = dir.path;
-    test::ChildRun r = test::run_unprivileged([&] { return load_roms(path.c_str()); });
+    test::ChildRun r = test::run_unprivileged([&] {
+        const int error = load_roms(path.c_str());
+        if (error != 0) std::fputs(rom_fault_message(path).c_str(), stdout);
+        return error;
+    });
     free_pages();
     if (!r.dropped) GTEST_SKIP() << "could not load the ROMs as an ordinary user";
     EXPECT_EQ(r.result, GetParam().unreadable ? 7 : 0) << r.output;
+    if (GetParam().unreadable) {
+        EXPECT_EQ(r.output, "cannot read the ROM file " + dir.file(GetParam().unreadable) + ": Permission denied");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableRom,

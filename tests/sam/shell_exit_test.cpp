@@ -129,6 +129,70 @@ INSTANTIATE_TEST_SUITE_P(
                                "16384\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file the run needs that fails (a disk image, the printer file, the
+// recording) costs the machine nothing: standard output is the machine's
+// own to the letter, and standard error one line that names the file and
+// the reason. The ROM prints a byte, then stops with DI; HALT.
+const std::string printing_rom = {
+    '\xF3',                  // 0000 di
+    '\x3E', 'A',             // 0001 ld a,'A'
+    '\xD3', '\xE8',          // 0003 out (232),a
+    '\x3E', '\x01',          // 0005 ld a,1
+    '\xD3', '\xE9',          // 0007 out (233),a
+    '\xAF',                  // 0009 xor a
+    '\xD3', '\xE9',          // 000A out (233),a: the strobe falls
+    '\x76',                  // 000C halt
+};
+
+struct FileFaultCase {
+    const char* name;
+    std::vector<std::string> args;  // DIR for the run's directory
+    std::string err;                // the whole of standard error
+};
+
+void PrintTo(const FileFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class FileFaults : public OnXServer, public ::testing::WithParamInterface<FileFaultCase> {};
+
+TEST_P(FileFaults, NameTheFileOnStandardErrorAndLeaveStandardOutputAlone) {
+    TempDir dir;
+    ASSERT_TRUE(write_rom(dir.file("sam_rom0.rom"), printing_rom));
+    ASSERT_TRUE(write_rom(dir.file("sam_rom1.rom"), ""));
+    ASSERT_TRUE(write_file(dir.file("short.mgt"), std::string(1000, 'x')));
+    auto in_dir = [&](std::string text) {
+        for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir.path);
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) args.push_back(in_dir(a));
+    const Outcome r = run(dir, args);
+    EXPECT_TRUE(r.exit.with_status(0)) << describe(r.exit) << "\n" << r.out << r.err;
+    EXPECT_EQ(r.out, "CPU HALTed and stuck at PC=000Ch\n" + title);
+    EXPECT_EQ(r.err, in_dir(GetParam().err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileFaults,
+    ::testing::Values(
+        FileFaultCase{"missing_disk", {"nosuch.mgt"}, "orvane: disk 1: nosuch.mgt: No such file or directory\n"},
+        FileFaultCase{"disk_of_no_known_size",
+                      {"--", "DIR/nosuch.sad", "short.mgt"},
+                      "orvane: disk 1: DIR/nosuch.sad: No such file or directory\n"
+                      "orvane: disk 2: short.mgt: is 1000 bytes: not an MGT image (819200 bytes) nor a SAD image\n"},
+        FileFaultCase{"printer_in_a_missing_directory",
+                      {"--printer", "DIR/none/printer.out"},
+                      "orvane: printer: cannot open DIR/none/printer.out: No such file or directory; the printer "
+                      "stays busy until it can (--printer names another file)\n"},
+        FileFaultCase{"printer_that_is_a_directory",
+                      {"--printer=DIR"},
+                      "orvane: printer: cannot open DIR: Is a directory; the printer stays busy until it can "
+                      "(--printer names another file)\n"},
+        FileFaultCase{"recording_in_a_missing_directory",
+                      {"--wav", "DIR/none/sound.wav"},
+                      "orvane: cannot record sound to DIR/none/sound.wav: No such file or directory; the machine "
+                      "runs on without recording\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The places the ROM is looked for, in the order they are tried. Each holds
 // a ROM of its own: NOPs, then DI; HALT at an address of its own, so the
 // HALT message tells which ROM ran.
