@@ -14,7 +14,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
 fi
 # What was built already is not listed again.
-cmake --build "$build" -j "$(nproc)" --target orvane firmware | { grep -v '^\[[ 0-9]*%\] Built target' || true; }
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target orvane firmware | { grep -v '^\[[ 0-9]*%\] Built target' || true; }
 romdir="${1:-$build/firmware}"
 shift || true
 cd "$romdir"

@@ -16,7 +16,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh" test
 build="$top/build-release"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target soak orvane firmware >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target soak orvane firmware >/dev/null
 minutes="${1:-10}"
 program="$(realpath "${2:-$build/orvane}")"
 args=("$minutes" "$program")
