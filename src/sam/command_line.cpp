@@ -32,7 +32,7 @@ const OptionHelp options[] = {
     {{"fullscreen", no_argument, nullptr, OPT_FULLSCREEN}, "--fullscreen", "ORVANE_FULLSCREEN=1",
      "the whole screen instead of a window"},
     {{"speed", required_argument, nullptr, OPT_SPEED}, "--speed real|max", "ORVANE_SPEED",
-     "real (the default): the machine's own speed; max: flat out"},
+     "real: the machine's own speed (default); max: flat out"},
     {{"printer", required_argument, nullptr, OPT_PRINTER}, "--printer FILE", "ORVANE_PRINTER",
      "print into FILE (default printer.out)"},
     {{"wav", required_argument, nullptr, OPT_WAV}, "--wav FILE", "ORVANE_WAV",

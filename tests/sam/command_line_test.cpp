@@ -179,6 +179,10 @@ TEST(CommandLine, HelpListsEveryOptionItsVariableAndEveryKey) {
                                  "Pause ", "joystick"})
             EXPECT_NE(line.text.find(part), std::string::npos) << part << " missing from\n" << line.text;
     }
+    // It fits a terminal of 80 columns, the last one left free.
+    const std::string help = parse({"--help"}).text;
+    for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
 }
 
 TEST(CommandLine, VersionNamesTheProgram) {
