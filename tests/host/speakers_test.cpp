@@ -68,8 +68,8 @@ double peak_to_peak(const test::Channel& c) { return test::peak_to_peak(c, c.sec
 struct Heard {
     bool open = false;
     char why_not[200] = {};
-    double left_seconds = 0, period = 0, heard_pp = 0, rendered_pp = 0, right_rms = 0, quiet_seconds = 0,
-           quiet_rms = 0;
+    double left_seconds = 0, period = 0, heard_pp = 0, rendered_pp = 0, right_rms = 0, quiet_seconds = 0;
+    int sound_after_silence = 0;
 };
 
 Heard play_on_the_device() {
@@ -121,13 +121,42 @@ Heard play_on_the_device() {
     r.heard_pp = peak_to_peak(heard.left);
     r.right_rms = test::rms(heard.right);
 
+    // Silenced, the device must come to be fed silence and stay so. How soon
+    // is not the test's to say: the plugin's device replays buffers that were
+    // filled before the silencing for as long as this thread is kept from
+    // refilling them, which a loaded machine can make any length. What is
+    // looked for is an unbroken quarter second of silence after the
+    // silencing, with nothing but silence once it has begun.
     speakers_silence(true);
     const size_t silenced_at = captured_frames(capture);
-    play_until(silenced_at + SOUND_RATE);
-    // What the device had queued before is played out first.
-    const test::Stereo quiet = captured(capture, silenced_at + SOUND_RATE / 3);
-    r.quiet_seconds = quiet.left.seconds();
-    r.quiet_rms = test::rms(quiet.left);
+    size_t read_to = silenced_at, run = 0;
+    auto quiet_run = [&] {
+        std::ifstream in(capture, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(4 * read_to));
+        uint16_t pair[2];
+        while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) {
+            ++read_to;
+            const bool quiet = std::abs(static_cast<int16_t>(pair[0] ^ 0x8000)) <= 1 &&
+                               std::abs(static_cast<int16_t>(pair[1] ^ 0x8000)) <= 1;
+            if (quiet) {
+                ++run;
+            } else {
+                if (run >= SOUND_RATE / 4) ++r.sound_after_silence;
+                run = 0;
+            }
+        }
+        return run;
+    };
+    // Well inside the parent's wait for this child.
+    const auto deadline = steady_clock::now() + seconds(20);
+    auto next = steady_clock::now();
+    while (quiet_run() < SOUND_RATE / 2 && steady_clock::now() < deadline) {
+        const SoundBlock b = sound_render(++frame * test::FRAME_TSTATES);
+        speakers_play(b.samples, b.frames);
+        next += microseconds(19968);
+        std::this_thread::sleep_until(next);
+    }
+    r.quiet_seconds = static_cast<double>(run) / SOUND_RATE;
     speakers_close();
     return r;
 }
@@ -153,8 +182,8 @@ TEST(Speakers, DeviceHearsThePitchAndLevelAndSilenceWhenSilenced) {
     EXPECT_NEAR(SOUND_RATE / r.period, test::tone_hz(3, 227), 2.0);
     EXPECT_NEAR(r.heard_pp, r.rendered_pp, r.rendered_pp * 0.02);
     EXPECT_LT(r.right_rms, 1.0);
-    ASSERT_GT(r.quiet_seconds, 0.3);
-    EXPECT_LT(r.quiet_rms, 1.0);
+    EXPECT_GE(r.quiet_seconds, 0.5) << "the device was never fed half a second of silence";
+    EXPECT_EQ(r.sound_after_silence, 0) << "sound came back after the device had fallen silent";
 }
 
 }  // namespace
