@@ -1,8 +1,9 @@
 // Speed of the processor core against z80ex, a Z80 core written elsewhere,
 // on the first groups of the instruction exerciser.
 //
-// Ours runs twice: on the machine (its run loop z80_run, paged memory, the
-// event test after every instruction, printing through the printer ports)
+// Ours runs twice: on the machine (its run loop z80_run at max speed, paged
+// memory, the frames' interrupts and frame work, printing through the
+// printer ports)
 // and on cpm-run's flat bus. The peer runs the same memory image on a flat
 // 64 KB array. A run ends when the BDOS has printed the title and the groups
 // asked for (ORVANE_BENCH_GROUPS, default 2) and jumps to the warm boot.
@@ -24,10 +25,12 @@
 #include "cpm_bus.h"
 #include "cpm_image.h"
 #include "cpu/z80.h"
+#include "host/pacing.h"
 #include "host/printer.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -53,7 +56,14 @@ bool load_image(benchmark::State& state) {
     return true;
 }
 
+// Where the exerciser enables interrupts: found by count_ours.
+std::vector<uint16_t> enables;
+
 // The machine with RAM pages 0-3 in its four sections holding the image.
+// The exerciser enables interrupts, and the machine's frame interrupt would
+// then run page zero, which holds no handler: each EI it executes becomes a
+// NOP (as long, and as many instructions), so the machine does the peer's
+// work while its interrupt line still comes and goes every frame.
 bool load_machine(benchmark::State& state) {
     if (!load_image(state)) return false;
     if (alloc_pages(RAM_PAGES) != 0) {
@@ -65,9 +75,14 @@ bool load_machine(benchmark::State& state) {
     set_lmpr(0x20);
     set_hmpr(0x02);
     biosprint(PRINTER_INIT, 0, 0);
+    // As the program starts it: a sound chip never powered on would run its
+    // noise generators from nothing, every 256 of its clocks.
+    sound_power_on();
+    for (uint16_t at : enables) image.memory[at] = 0x00;
     for (int page = 0; page < 4; ++page) std::memcpy(page_table[page]->data, image.memory + page * PAGE_SIZE, PAGE_SIZE);
     cpu.PC = image.pc;
     cpu.SP = image.sp;
+    set_speed(Speed::max);
     return true;
 }
 
@@ -106,6 +121,7 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 // The instructions ours executes to the same point, counted once outside the
 // timed runs: a step is an instruction, as the peer's count below has it.
+// The EIs among them are kept in `enables`.
 uint64_t count_ours() {
     cpm::Image copy = image;
     std::FILE* null = std::fopen("/dev/null", "w");
@@ -114,7 +130,11 @@ uint64_t count_ours() {
     s.PC = copy.pc;
     s.SP = copy.sp;
     uint64_t n = 0;
-    for (; !s.halted; ++n) z80_step(s, bus);
+    for (; !s.halted; ++n) {
+        if (copy.memory[s.PC] == 0xFB && std::find(enables.begin(), enables.end(), s.PC) == enables.end())
+            enables.push_back(s.PC);
+        z80_step(s, bus);
+    }
     std::fclose(null);
     return n;
 }
@@ -130,8 +150,9 @@ void BM_OrvaneMachine(benchmark::State& state) {
     settings.printer = "/dev/null";
     for (auto _ : state) {
         state.PauseTiming();
-        if (!load_machine(state)) break;
+        if (!load_image(state)) break;
         if (machine.instructions == 0) machine.instructions = count_ours();
+        if (!load_machine(state)) break;
         const uint64_t start_t = cpu.tstates;
         {
             QuietStdout quiet;

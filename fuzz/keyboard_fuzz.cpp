@@ -5,16 +5,15 @@
 //   left in one of its three prefix states;
 // - row 8 never loses bits 5-7 (it has only five keys) and the spare row is
 //   either untouched or wholly taken by a spare key;
-// - the hotkeys post only quit or the non-maskable interrupt, and raise the
-//   pending flags to 1 at most;
+// - the hotkeys post only the requests there are;
 // and once the stream is over, letting go of every PC key (the Shift keys
 // first, so that no release is read as a shifted one) leaves no emulated
-// key down.
+// key down, and two frame boundaries later none is remembered either.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "sam/frame.h"
+#include "sam/events.h"
 #include "sam/keyboard.h"
 #include "host/keycapture.h"
 #include "fuzz_check.h"
@@ -35,23 +34,21 @@ void check_state() {
     check((key_matrix[8].load() & 0xE0) == 0xE0, "row 8 bits 5-7", key_matrix[8].load());
     const uint8_t spare = key_matrix[9].load();
     check(spare == 0xFF || spare == 0x00, "spare row", spare);
-    const uint8_t event = frame_event.load();
-    check(event == EVENT_NONE || event == EVENT_QUIT || event == EVENT_NMI, "frame event", event);
-    check(reset_pending.load() == 0 || reset_pending.load() == 1, "reset pending");
-    check(load_pending.load() == 0 || load_pending.load() == 1, "load pending");
+    constexpr uint32_t all = REQUEST_QUIT | REQUEST_NMI | REQUEST_RESET | REQUEST_LOAD | insert_request(0) |
+                             insert_request(1) | eject_request(0) | eject_request(1);
+    const uint32_t requests = machine_requests.load();
+    check((requests & ~all) == 0, "requests", static_cast<int>(requests));
     check(shift_held == 0 || shift_held == 1, "shift held", shift_held);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (auto& row : key_matrix) row.store(0xFF);
+    keyboard_clear();
     shift_held = 0;
     prefix_state = 0;
     last_code = 0;
-    frame_event.store(EVENT_NONE);
-    reset_pending.store(0);
-    load_pending.store(0);
+    machine_requests.store(0);
     key_callback = checked_key_event;
 
     for (size_t i = 0; i < size; ++i) {
@@ -63,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     key_event(0x36, 0);
     for (int32_t code = 0; code < 128; ++code) key_event(code, 0);
     for (int r = 0; r < KEY_ROWS; ++r) check(key_matrix[r].load() == 0xFF, "a key is still down in row", r);
+    keyboard_frame();
+    keyboard_frame();
+    for (int r = 0; r < KEY_ROWS; ++r) check(key_row(r) == 0xFF, "a press is still remembered in row", r);
     check(shift_held == 0, "shift still held");
     return 0;
 }

@@ -1,18 +1,16 @@
 // rom-trace: runs the machine's ROM without the host's timer and keyboard,
 // frame by frame, and reports what the firmware does with the ports.
 //
-//   rom-trace [--frames N] [--ipf N] [--type FRAME:TEXT]... [--key FRAME:CODE]...
+//   rom-trace [--frames N] [--type FRAME:TEXT]... [--key FRAME:CODE]...
 //             [--dump FILE.png] [--dump-at FRAME:FILE.png]... [--dump-ram FILE]
 //             [--pcs] [--log N] [--trace FRAME:COUNT]
 //
 // It is started, like the emulator, in a directory that holds the two ROM
-// images. Each frame runs --ipf instructions (a HALT with interrupts on ends
-// the frame early), then does what a timer tick does. Typed text is turned
-// into PC key presses, each held for a few frames. A frame's instruction
-// count is fixed, so the number of instructions between two moments is
-// known exactly: with a BASIC loop that counts its rounds, that gives the
-// instructions per round (and, from the rounds the emulator itself manages
-// in a second, its instruction rate).
+// images. Each frame is the machine's own: 119,808 T-states of emulated
+// time with its frame and line interrupts, then the frame work, as fast as
+// the host runs it. Typed text is turned into PC key presses, each held for
+// a few frames. --trace prints the registers before each of COUNT
+// instructions from the start of frame FRAME.
 //
 // The processor runs on a bus of the tool's own that passes everything to the
 // machine's and notes the port accesses on the way, so the machine behaves
@@ -30,6 +28,7 @@
 #include "host/png_file.h"
 #include "host/printer.h"
 #include "sam/frame.h"
+#include "sam/frame_run.h"
 #include "sam/keyboard.h"
 #include "sam/machine_bus.h"
 #include "sam/memory.h"
@@ -180,7 +179,6 @@ struct DumpAt {
 
 int main(int argc, char** argv) {
     long frames = 250;
-    long ipf = 15000;
     bool pcs = false;
     long trace_frame = -1, trace_count = 0;
     std::string dump, ram_dump;
@@ -201,7 +199,6 @@ int main(int argc, char** argv) {
         };
         std::string rest;
         if (a == "--frames") frames = std::atol(next().c_str());
-        else if (a == "--ipf") ipf = std::atol(next().c_str());
         else if (a == "--pcs") pcs = true;
         else if (a == "--trace") {
             trace_frame = frame_and(next(), rest);
@@ -243,33 +240,19 @@ int main(int argc, char** argv) {
 
     for (frame_number = 0; frame_number < frames; ++frame_number) {
         apply_keys(frame_number);
-        if (frame_event.load() == EVENT_NMI) {
-            // F12 posts its event at once; it is taken before the frame.
-            frame_work();
-            deliver_event(EVENT_NMI);
-            frame_event.store(EVENT_NONE);
-        }
         for (const DumpAt& d : dumps)
             if (d.frame == frame_number) dump_screen(d.path);
-        for (long n = 0; n < ipf; ++n) {
-            if (frame_number == trace_frame && n < trace_count)
-                std::printf("frame %ld step %ld pc %04X sp %04X a %02X iff %02X\n", frame_number, n, cpu.PC, cpu.SP,
-                            hi(cpu.AF), cpu.int_state);
-            z80_step(cpu, bus);
-            // Halted, the processor waits for the tick below, or with
-            // interrupts off is stuck for good.
-            if (cpu.halted) {
-                halt_stuck();
-                break;
+        const uint64_t end = frame_start(cpu.tstates) + T_STATES_PER_FRAME;
+        if (frame_number == trace_frame) {
+            for (long n = 0; n < trace_count && cpu.tstates < end; ++n) {
+                std::printf("frame %ld step %ld t %u pc %04X sp %04X a %02X iff %02X\n", frame_number, n,
+                            frame_tstate(cpu.tstates), cpu.PC, cpu.SP, hi(cpu.AF), cpu.int_state);
+                run_with_interrupts(bus, cpu.tstates + 1);
             }
-            if (frame_event.load() == EVENT_QUIT) break;
         }
-        if (frame_event.load() == EVENT_QUIT) break;
+        run_with_interrupts(bus, end);
         if (pcs) std::printf("frame %ld ends at pc %04X sp %04X iff %02X\n", frame_number, cpu.PC, cpu.SP, cpu.int_state);
-        frame_tick();
-        frame_work();
-        deliver_event(frame_event.load());
-        frame_event.store(EVENT_NONE);
+        if (!frame_work()) break;
     }
     report_ports();
     std::printf("LMPR %02X HMPR %02X VMPR %02X mode %d page %d; border %d; CLUT", lmpr, hmpr, vmpr, screen_mode + 1,

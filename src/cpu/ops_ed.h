@@ -153,35 +153,31 @@ ORVANE_INLINE void out_step(C& c) {
     io_flags(c);
 }
 
-// LDIR goes back through the run loop after each element, so an interrupt
-// can come between two elements; the other repeating forms finish in one go.
-// A count of 0 runs the full 65536 (BC) or 256 (B) steps.
+// After an element that leaves more to do: PC goes back onto the
+// instruction and the element takes its full 21 T-states. The run loop
+// starts the instruction again for the next element, as the processor itself
+// refetches it, so an interrupt or the run's deadline can come between two
+// elements, and an element that overwrites the instruction is seen.
+template <class C>
+ORVANE_INLINE void repeat_element(C& c) {
+    c.PC = static_cast<uint16_t>(c.PC - 2);
+    c.tstates += REPEAT_STEP_TSTATES - 16;
+}
+
+// A count of 0 runs the full 65536 (BC) or 256 (B) elements.
 template <int Dir, bool Repeat, class C>
 ORVANE_INLINE void ed_ld_block(C& c) {
     ld_step<Dir>(c);
     if constexpr (Repeat) {
-        if constexpr (Dir > 0) {
-            if (c.BC != 0) {
-                c.PC = static_cast<uint16_t>(c.PC - 2);
-                c.tstates += REPEAT_STEP_TSTATES - 16;
-            }
-        } else {
-            while (c.BC != 0) {
-                c.tstates += REPEAT_STEP_TSTATES;
-                ld_step<Dir>(c);
-            }
-        }
+        if (c.BC != 0) repeat_element(c);
     }
 }
 
 template <int Dir, bool Repeat, class C>
 ORVANE_INLINE void ed_cp_block(C& c) {
-    bool found = cp_step<Dir>(c);
+    const bool found = cp_step<Dir>(c);
     if constexpr (Repeat) {
-        while (!found && c.BC != 0) {
-            c.tstates += REPEAT_STEP_TSTATES;
-            found = cp_step<Dir>(c);
-        }
+        if (!found && c.BC != 0) repeat_element(c);
     }
 }
 
@@ -196,10 +192,7 @@ template <int Dir, bool Repeat, bool Out, class C>
 ORVANE_INLINE void ed_io_block(C& c) {
     io_step<Dir, Out>(c);
     if constexpr (Repeat) {
-        while (reg_B(c) != 0) {
-            c.tstates += REPEAT_STEP_TSTATES;
-            io_step<Dir, Out>(c);
-        }
+        if (reg_B(c) != 0) repeat_element(c);
     }
 }
 

@@ -30,9 +30,11 @@ inline void halt_until(Z80State& s, uint64_t deadline) {
 }  // namespace core
 
 // Runs instructions, at least one, until the counter reaches the deadline or
-// the bus asks to stop. A HALT ends the run when there is no deadline;
-// with one, the halted processor's time passes up to it. A run that starts
-// halted executes nothing.
+// the bus asks to stop. Each element of a repeating block instruction counts
+// as an instruction here: the run ends after the element that reaches the
+// deadline, with PC back on the instruction. A HALT ends the run when there
+// is no deadline; with one, the halted processor's time passes up to it. A
+// run that starts halted executes nothing.
 template <Z80Bus B>
 [[gnu::flatten]] void z80_run(Z80State& state, B& bus, uint64_t deadline = NO_DEADLINE) {
     using namespace core;
@@ -74,7 +76,8 @@ template <Z80Bus B>
     if (state.halted && deadline != NO_DEADLINE) core::halt_until(state, deadline);
 }
 
-// One instruction, or one 4 T-state step of a halted processor.
+// One instruction (one element of a repeating block instruction), or one
+// 4 T-state step of a halted processor.
 template <Z80Bus B>
 void z80_step(Z80State& state, B& bus) {
     z80_run(state, bus, state.tstates + 1);

@@ -27,15 +27,15 @@ inline int drive_of_port(uint8_t low) {
     return -1;
 }
 
-// The controllers' time in T-states, read once for every access.
-uint64_t disk_clock();
-
-uint8_t disk_port_in(uint8_t low);
-void disk_port_out(uint8_t low, uint8_t value);
+// Every access names "now", the processor's T-state, which the controllers
+// take as their time: the disk turns and the head steps at their own rates
+// in the machine's time.
+uint8_t disk_port_in(uint8_t low, uint64_t now);
+void disk_port_out(uint8_t low, uint8_t value, uint64_t now);
 
 // Puts a disk into a drive (0 or 1) or takes it out; the drive owns it.
-void drive_insert(int drive, std::unique_ptr<DiskImage> image);
-std::unique_ptr<DiskImage> drive_eject(int drive);
+void drive_insert(int drive, std::unique_ptr<DiskImage> image, uint64_t now);
+std::unique_ptr<DiskImage> drive_eject(int drive, uint64_t now);
 
 // The controllers as after the machine's reset line; the disks stay in.
 void drives_reset();

@@ -47,6 +47,15 @@ void audio_frame(uint64_t until) {
         update_speakers();
         notice(muted ? "sound muted (F6 turns it on)" : "sound on");
     }
+    // At max speed with nothing recording no one hears the samples, and
+    // making them would cost more than the rest of a frame's work; the
+    // silenced speakers are still fed, or the device would replay what it
+    // held.
+    if (max_speed && !wav_recording()) {
+        sound_skip(until);
+        speakers_play(nullptr, 0);
+        return;
+    }
     const SoundBlock b = sound_render(until);
     wav_write(b.samples, b.frames);
     speakers_play(b.samples, b.frames);

@@ -26,7 +26,7 @@ char chooser_path[PATH_MAX + 1];
 // button, SIGTERM) closes it as Esc would, so the quit is not kept waiting
 // for a person to answer the dialog.
 void close_on_quit() {
-    if (quit_requested.load(std::memory_order_acquire)) simulate_keypress(KEY_ESC << 8 | 27);
+    if (request_posted(REQUEST_QUIT)) simulate_keypress(KEY_ESC << 8 | 27);
 }
 
 }  // namespace

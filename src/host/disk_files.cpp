@@ -6,6 +6,7 @@
 #include "disk/drives.h"
 #include "host/image_file.h"
 #include "host/notice.h"
+#include "sam/processor.h"
 
 namespace orvane {
 
@@ -69,7 +70,7 @@ bool disk_insert_file(int drive, const std::string& name) {
         message(drive, name + " " + why + ": the disk is write-protected");
     }
     files[drive] = DiskFile{name, path, image->writes, image->writes, 0, 0};
-    drive_insert(drive, std::move(image));
+    drive_insert(drive, std::move(image), machine_now());
     return true;
 }
 
@@ -79,7 +80,7 @@ bool disk_eject_file(int drive) {
         message(drive, "the disk stays in the drive until it can be saved");
         return false;
     }
-    drive_eject(drive);
+    drive_eject(drive, machine_now());
     files[drive] = DiskFile{};
     return true;
 }

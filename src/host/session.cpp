@@ -10,7 +10,7 @@ namespace orvane {
 
 namespace {
 
-void request_quit() { post_event(EVENT_QUIT); }
+void request_quit() { post_request(REQUEST_QUIT); }
 
 extern "C" void on_signal(int) { request_quit(); }
 

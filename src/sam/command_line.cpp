@@ -7,6 +7,7 @@
 
 #include "disk/drives.h"
 #include "host/display.h"
+#include "host/pacing.h"
 
 namespace orvane {
 
@@ -87,10 +88,10 @@ const char* lookup(char** environment, const char* name) {
     return nullptr;
 }
 
-bool parse_speed(const char* text, bool& max) {
-    if (std::strcmp(text, "real") == 0) max = false;
-    else if (std::strcmp(text, "max") == 0) max = true;
-    else return false;
+bool parse_max_speed(const char* text, bool& max) {
+    Speed speed = Speed::real;
+    if (!parse_speed(text, speed)) return false;
+    max = speed == Speed::max;
     return true;
 }
 
@@ -153,7 +154,7 @@ CommandLine parse_command_line(int argc, char** argv, char** environment) {
                 break;
             case OPT_SPEED: {
                 bool max = false;
-                if (!parse_speed(optarg, max)) return bad(std::string("--speed takes real or max, not \"") + optarg + "\"");
+                if (!parse_max_speed(optarg, max)) return bad(std::string("--speed takes real or max, not \"") + optarg + "\"");
                 chosen.max_speed = max;
                 break;
             }
@@ -213,7 +214,7 @@ CommandLine parse_command_line(int argc, char** argv, char** environment) {
     if (chosen.max_speed) {
         s.max_speed = *chosen.max_speed;
     } else if (const char* v = variable("ORVANE_SPEED")) {
-        if (!parse_speed(v, s.max_speed))
+        if (!parse_max_speed(v, s.max_speed))
             line.warnings.push_back("ORVANE_SPEED=\"" + std::string(v) + "\" is neither real nor max; using real");
     }
 

@@ -1,24 +1,23 @@
-// The frame loop: the processor run between events, the work of each frame
-// and the machine reset.
+// The frame loop: the machine run in emulated time a frame at a time, the
+// requests taken between frames, and the machine reset.
 #pragma once
 
 #include <cstdint>
 
 #include "sam/events.h"
+#include "sam/frame_geometry.h"
 
 namespace orvane {
 
-// The machine's run: the processor until the quit, with the frame work and
-// the events between its runs.
+// The machine until a quit is taken: frame after frame of emulated time,
+// each followed by the frame work and, at real speed, a wait for the host's
+// clock.
 void z80_run();
-void frame_work();
-// Hands a frame or NMI event to the processor (a frame interrupt only while
-// IFF1 is set); other events change nothing.
-void deliver_event(uint8_t event);
-// For a halted processor: with interrupts off nothing can ever wake it, so
-// PC goes back onto the HALT, the message is printed and the quit posted
-// (returns true); with them on it returns false and changes nothing.
-bool halt_stuck();
+// What happens at a frame boundary: the picture shown, the frame's sound
+// handed on, the keys of the frame let go, a pending F4 carried out and
+// the requests posted since the last boundary taken. False when they held a
+// quit, which ends the run.
+bool frame_work();
 void machine_reset();
 // Pause stops the machine between frames; the run loop goes on waiting.
 bool machine_paused();

@@ -12,6 +12,24 @@ int32_t shift_held = 0;
 
 namespace {
 
+// The presses a row remembers, a bit set for each: the low byte those since
+// the last frame boundary, the high byte those of the frame before it. One
+// word, so the keyboard thread's changes and the boundary's move never
+// undo each other.
+std::atomic<uint16_t> pressed_since[KEY_ROWS];
+
+void press_bits(int row, uint8_t bits) {
+    pressed_since[row].fetch_or(bits, std::memory_order_relaxed);
+    key_matrix[row].fetch_and(static_cast<uint8_t>(~bits), std::memory_order_relaxed);
+}
+void release_bits(int row, uint8_t bits) { key_matrix[row].fetch_or(bits, std::memory_order_relaxed); }
+// A release the mapping makes itself (SHIFT lifted from under a key that
+// needs it up): at once, whatever was pressed before.
+void lift_bits(int row, uint8_t bits) {
+    pressed_since[row].fetch_and(static_cast<uint16_t>(~(bits | bits << 8)), std::memory_order_relaxed);
+    release_bits(row, bits);
+}
+
 // An emulated key: its row and bit in the matrix.
 struct Key {
     uint8_t row;
@@ -28,20 +46,22 @@ constexpr Key ENTER{6, 0}, K_L{6, 1}, K_K{6, 2}, K_J{6, 3}, K_H{6, 4}, SEMICOLON
 constexpr Key SPACE{7, 0}, SYMBOL{7, 1}, K_M{7, 2}, K_N{7, 3}, K_B{7, 4}, COMMA{7, 5}, PERIOD{7, 6}, INV{7, 7};
 constexpr Key CNTRL{8, 0}, UP{8, 1}, DOWN{8, 2}, LEFT{8, 3}, RIGHT{8, 4};
 
-void press(Key k) { key_matrix[k.row].fetch_and(static_cast<uint8_t>(~(1u << k.bit)), std::memory_order_relaxed); }
-void release(Key k) { key_matrix[k.row].fetch_or(static_cast<uint8_t>(1u << k.bit), std::memory_order_relaxed); }
-bool is_pressed(Key k) { return !(key_matrix[k.row].load(std::memory_order_relaxed) & (1u << k.bit)); }
+uint8_t bit_of(Key k) { return static_cast<uint8_t>(1u << k.bit); }
+void press(Key k) { press_bits(k.row, bit_of(k)); }
+void release(Key k) { release_bits(k.row, bit_of(k)); }
+bool is_pressed(Key k) { return !(key_matrix[k.row].load(std::memory_order_relaxed) & bit_of(k)); }
 
 // One step of a key's action: press or release an emulated key. Lifting
-// SHIFT out from under a held PC Shift is a release of SHIFT, restoring it
-// a press.
+// SHIFT out from under a held PC Shift is a release of SHIFT that takes
+// effect at once, restoring it a press.
+enum class Move : uint8_t { press, release, lift };
 struct Step {
-    bool down;
+    Move move;
     Key key;
 };
-constexpr Step P(Key k) { return {true, k}; }
-constexpr Step R(Key k) { return {false, k}; }
-constexpr Step LIFT = R(SHIFT);
+constexpr Step P(Key k) { return {Move::press, k}; }
+constexpr Step R(Key k) { return {Move::release, k}; }
+constexpr Step LIFT = {Move::lift, SHIFT};
 constexpr Step RESTORE = P(SHIFT);
 
 constexpr int MAX_STEPS = 4;
@@ -115,7 +135,14 @@ constexpr PlainKey plain_keys[] = {
 };
 
 void run(const Action& a) {
-    for (int i = 0; i < a.count; ++i) a.steps[i].down ? press(a.steps[i].key) : release(a.steps[i].key);
+    for (int i = 0; i < a.count; ++i) {
+        const Step& step = a.steps[i];
+        switch (step.move) {
+            case Move::press: press(step.key); break;
+            case Move::release: release(step.key); break;
+            case Move::lift: lift_bits(step.key.row, bit_of(step.key)); break;
+        }
+    }
 }
 
 // The same keys released: a plain key's action read with every step undone.
@@ -132,8 +159,8 @@ const T* find(const T (&table)[N], int32_t code) {
 
 constexpr int32_t PC_2 = pc_code("2"), LEFT_CTRL = pc_code("Control_L"), RIGHT_CTRL = pc_code("Control_R");
 constexpr int32_t LEFT_SHIFT = pc_code("Shift_L"), RIGHT_SHIFT = pc_code("Shift_R");
-constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F6 = pc_code("F6");
-constexpr int32_t PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
+constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F4 = pc_code("F4");
+constexpr int32_t PC_F6 = pc_code("F6"), PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
 
 // The letters and digits, by code. Every other code up to the last of them
 // that no rule above takes presses the whole spare row.
@@ -194,9 +221,9 @@ void key_change(int32_t code, bool down) {
     } else if (code >= 0 && code < TABLE_SIZE) {
         const KeyTableEntry& e = key_table[static_cast<size_t>(code)];
         if (down)
-            key_matrix[e.row].fetch_and(e.mask, std::memory_order_relaxed);
+            press_bits(e.row, static_cast<uint8_t>(~e.mask));
         else
-            key_matrix[e.row].fetch_or(static_cast<uint8_t>(~e.mask), std::memory_order_relaxed);
+            release_bits(e.row, static_cast<uint8_t>(~e.mask));
     }
 }
 
@@ -214,18 +241,37 @@ void joystick_move(uint8_t held) {
 void key_press(int32_t code) { key_change(code, true); }
 void key_release(int32_t code) { key_change(code, false); }
 
+uint8_t key_row(int row) {
+    const uint16_t pressed = pressed_since[row].load(std::memory_order_relaxed);
+    return static_cast<uint8_t>(key_matrix[row].load(std::memory_order_relaxed) & ~(pressed | pressed >> 8));
+}
+
+void keyboard_frame() {
+    for (auto& row : pressed_since) {
+        uint16_t was = row.load(std::memory_order_relaxed);
+        while (!row.compare_exchange_weak(was, static_cast<uint16_t>(was << 8), std::memory_order_relaxed)) {
+        }
+    }
+}
+
+void keyboard_clear() {
+    for (auto& row : pressed_since) row.store(0, std::memory_order_relaxed);
+    for (auto& row : key_matrix) row.store(0xFF, std::memory_order_relaxed);
+}
+
 void key_event(int32_t code, int32_t pressed) {
     if (pressed == 0) {
         key_release(code);
     } else if (pressed == 1) {
         if ((code >= PC_F1 && code <= PC_F10) || code == PC_F11 || code == PC_F12) {
-            if (code == PC_F1) load_pending.store(1, std::memory_order_release);
+            if (code == PC_F1) post_request(REQUEST_LOAD);
             if (code == PC_F2 || code == PC_F3)
-                (shift_held ? eject_pending : insert_pending)[code - PC_F2].store(1, std::memory_order_release);
+                post_request(shift_held ? eject_request(code - PC_F2) : insert_request(code - PC_F2));
+            if (code == PC_F4) speed_presses.fetch_add(1, std::memory_order_acq_rel);
             if (code == PC_F6) mute_presses.fetch_add(1, std::memory_order_acq_rel);
-            if (code == PC_F10) post_event(EVENT_QUIT);
-            if (code == PC_F11) reset_pending.store(1, std::memory_order_release);
-            if (code == PC_F12) post_event(EVENT_NMI);
+            if (code == PC_F10) post_request(REQUEST_QUIT);
+            if (code == PC_F11) post_request(REQUEST_RESET);
+            if (code == PC_F12) post_request(REQUEST_NMI);
         } else {
             key_press(code);
         }

@@ -9,9 +9,22 @@ namespace orvane {
 
 constexpr int KEY_ROWS = 10;  // rows 0-8 and the spare row
 
-// Written bit by bit on the keyboard thread, read by port_in.
+// The keys down now, a bit clear for each; written bit by bit on the
+// keyboard thread.
 extern std::atomic<uint8_t> key_matrix[KEY_ROWS];
 extern int32_t shift_held;
+
+// A row as the machine reads it: the keys down now and every key pressed
+// since the start of the frame before this one. A key pressed and let go
+// between two scans of the keyboard is so still down for at least one
+// whole frame, which holds one scan.
+uint8_t key_row(int row);
+// At each frame boundary: the presses of the frame that ended move on, the
+// ones of the frame before are let go.
+void keyboard_frame();
+// Every key up and no press remembered: after a reset, or when the host's
+// keys went elsewhere.
+void keyboard_clear();
 
 void key_event(int32_t code, int32_t pressed);
 

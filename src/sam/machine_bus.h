@@ -1,14 +1,14 @@
 // The processor's view of the machine: its paged memory, its ports and the
-// events that end a run. Everything here is inlined into the run loop.
+// device changes that end a run early. Everything here is inlined into the
+// run loop.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "cpu/bus.h"
-#include "sam/events.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
+#include "sam/processor.h"
 
 namespace orvane {
 
@@ -24,7 +24,7 @@ struct MachineBus {
     // Nothing drives the data bus while an interrupt is acknowledged, so it
     // reads 0xFF: RST 38h in mode 0, the vector at I*256+255 in mode 2.
     uint8_t acknowledge() { return 0xFF; }
-    bool stop() { return frame_event.load(std::memory_order_relaxed) != EVENT_NONE; }
+    bool stop() { return run_stop_requested; }
 };
 static_assert(Z80Bus<MachineBus>);
 

@@ -57,8 +57,9 @@ void install_handlers() {
 #ifdef ALLEGRO_DOS
     i_love_bill = TRUE;
 #endif
+    // Frames come from the processor's clock; Allegro's timer is there for
+    // its own use (the file chooser's dialog).
     ::install_timer();
-    ::install_int(frame_tick, 20);
     install_keyboard(key_event);
     install_quit_requests();
     std::atexit(remove_handlers);

@@ -153,6 +153,27 @@ void band_level(uint64_t clock, int left, int right) {
     }
 }
 
+void band_skip(uint64_t clock) {
+    const uint64_t upto = clock * BAND_SAMPLE_UNITS / BAND_CLOCK_UNITS;
+    if (upto <= finished) return;
+    // Past a ring's worth every pending step has been passed.
+    for (uint64_t i = finished; i < upto && i < finished + RING; ++i) {
+        int64_t* cell = ring[i & (RING - 1)];
+        sum[0] += cell[0];
+        sum[1] += cell[1];
+        cell[0] = cell[1] = 0;
+    }
+    finished = upto;
+    for (int c = 0; c < 2; ++c) {
+        hp_in[c] = static_cast<double>(sum[c]) / ONE;
+        hp_out[c] = 0.0;
+    }
+    if (out_taken) {
+        out_frames = 0;
+        out_taken = false;
+    }
+}
+
 void band_finish(uint64_t clock) {
     const uint64_t upto = clock * BAND_SAMPLE_UNITS / BAND_CLOCK_UNITS;
     if (upto > finished) complete(upto);

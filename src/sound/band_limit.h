@@ -26,6 +26,11 @@ void band_level(uint64_t clock, int left, int right);
 // Completes every sample that starts before chip clock `clock`.
 void band_finish(uint64_t clock);
 
+// Passes every sample that starts before chip clock `clock` without making
+// it: the steps drawn so far are settled and the output is taken as having
+// long forgotten its DC, so the next samples made start from silence.
+void band_skip(uint64_t clock);
+
 // The completed samples since the last band_take, interleaved left/right;
 // those that found the buffer full are lost.
 const int16_t* band_take(size_t& frames);

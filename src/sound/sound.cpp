@@ -77,4 +77,9 @@ SoundBlock sound_render(uint64_t until) {
     return {samples, frames};
 }
 
+void sound_skip(uint64_t until) {
+    run_to(until);
+    band_skip(chip_clock(until));
+}
+
 }  // namespace orvane

@@ -42,4 +42,9 @@ struct SoundBlock {
 // between calls, are lost.
 SoundBlock sound_render(uint64_t until);
 
+// Runs the sound up to T-state `until` as sound_render does, but makes no
+// samples: for a machine whose output nobody hears or records. The samples
+// after it start from silence, as the output's DC has had time to go.
+void sound_skip(uint64_t until);
+
 }  // namespace orvane

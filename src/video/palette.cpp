@@ -29,12 +29,24 @@ RGB sam_rgb(uint8_t colour) {
 }
 
 // Every write reaches the host palette at once, without waiting for the
-// retrace: programs that change colours mid-frame rely on it.
+// retrace: programs that change colours mid-frame rely on it. The ROM writes
+// all 16 entries every frame, nearly always with the colours they hold, and
+// each change of the host palette redraws the whole window; a write that
+// changes nothing is left there.
 void set_clut_entry(int entry, uint8_t colour) {
     const int e = entry & 0x0F;
-    pc_palette[e] = sam_rgb(colour);
+    const RGB c = sam_rgb(colour);
+    if (c.r == pc_palette[e].r && c.g == pc_palette[e].g && c.b == pc_palette[e].b) return;
+    pc_palette[e] = c;
     set_color(e, &pc_palette[e]);
     if (e == border_index) set_border(e);
+}
+
+void clut_reset() {
+    for (int e = 0; e < 16; ++e) pc_palette[e] = sam_rgb(0);
+    border_index = 0;
+    pc_palette[BORDER_COLOUR] = pc_palette[0];
+    set_palette_range(screen_off ? black_palette : pc_palette, 0, BORDER_COLOUR, FALSE);
 }
 
 // The border holds a copy; only a write to its own entry refreshes it.

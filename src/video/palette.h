@@ -17,6 +17,9 @@ extern int32_t screen_off;
 
 RGB sam_rgb(uint8_t colour);
 void set_clut_entry(int entry, uint8_t colour);
+// Every entry and the border colour 0, the host palette set to match
+// whatever it held before.
+void clut_reset();
 void set_border(int entry);
 void set_screen_off(int flag);
 

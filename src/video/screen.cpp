@@ -49,8 +49,7 @@ bool display_init_on(BITMAP* pc, BITMAP* window, int scale) {
     show_rows(0, PC_SCREEN_W, 0, PC_SCREEN_H - 1);
     screen_window = create_sub_bitmap(pc_screen, WINDOW_X, WINDOW_Y, DISPLAY_W, DISPLAY_H);
     if (!screen_window) return false;
-    for (int e = 0; e < 16; ++e) set_clut_entry(e, 0);
-    set_border(0);
+    clut_reset();
     return true;
 }
 

@@ -89,11 +89,12 @@ TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
     EXPECT_EQ(mem_read(0x9009), 0x00);
 }
 
-// LDDR runs every element in one step; a count of 0 is 65536 elements,
-// which copies the whole address space onto itself shifted by 32 KB.
-TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneStep) {
+// LDDR runs every element in one run without a deadline; a count of 0 is
+// 65536 elements, which copies the whole address space onto itself shifted
+// by 32 KB.
+TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneRun) {
     for (unsigned a = 0; a < 0x10000; ++a) mem_write(static_cast<uint16_t>(a), static_cast<uint8_t>(a ^ (a >> 8)));
-    cputest::poke(CODE, {0xED, 0xB8});
+    cputest::poke(CODE, {0xED, 0xB8, 0x76});  // and the HALT that ends the run
     std::vector<uint8_t> before(0x10000);
     for (unsigned a = 0; a < 0x10000; ++a) before[a] = mem_read(static_cast<uint16_t>(a));
     cputest::clear_dirty();
@@ -101,8 +102,7 @@ TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneStep) {
     cpu.DE = 0x7FFF;
     cpu.BC = 0;
     set_F(0xFF);
-    cpu.PC = CODE;
-    cputest::step();
+    cputest::run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(cpu.PC, CODE + 2);
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(cpu.HL, 0xFFFF);
@@ -123,7 +123,7 @@ TEST_F(EdBlock, LddrCopiesDownwardsAndClearsParity) {
     cpu.DE = 0xA002;
     cpu.BC = 3;
     set_F(0x96);
-    run_at(CODE, {0xED, 0xB8});
+    run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(mem_read(0xA000), 1);
     EXPECT_EQ(mem_read(0xA001), 2);
     EXPECT_EQ(mem_read(0xA002), 3);
@@ -183,7 +183,7 @@ TEST_F(EdBlock, RepeatingComparesStopAtAMatchOrTheEnd) {
         cpu.AF = static_cast<uint16_t>(c.a << 8);
         cpu.HL = c.hl;
         cpu.BC = c.bc;
-        run_at(CODE, {0xED, c.op});
+        run_whole_at(CODE, {0xED, c.op});
         EXPECT_EQ(cpu.HL, c.hl_after) << std::hex << int{c.op} << " A " << int{c.a};
         EXPECT_EQ(cpu.BC, c.bc_after) << std::hex << int{c.op} << " A " << int{c.a};
         EXPECT_EQ(reg_F(), c.f_after) << std::hex << int{c.op} << " A " << int{c.a};
@@ -197,7 +197,7 @@ TEST_F(EdBlock, CpdrWithZeroCountSearchesAllMemory) {
     cpu.AF = 0x5501;
     cpu.HL = 0x1234;
     cpu.BC = 0;
-    run_at(CODE, {0xED, 0xB9});  // ED B9 are the only non-zero bytes, neither is 0x55
+    run_whole_at(CODE, {0xED, 0xB9});  // ED B9 and the HALT after them are the only non-zero bytes
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(cpu.HL, 0x1234);
     EXPECT_EQ(reg_F(), 0x03);  // 0x55 - 0x00: nothing but N, and C kept

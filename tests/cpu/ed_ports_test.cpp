@@ -137,8 +137,8 @@ TEST_F(EdPorts, OutputStepsUseBAfterTheDecrementAndSetFWhole) {
     }
 }
 
-// B = 0 is 256 steps, all in one execution; each step reads the port anew,
-// 21 T-states after the one before.
+// B = 0 is 256 steps, all in one run without a deadline; each step reads
+// the port anew, 21 T-states after the one before.
 TEST_F(EdPorts, RepeatingInputWithZeroCountReads256Bytes) {
     for (uint8_t op : {uint8_t{0xB2}, uint8_t{0xBA}}) {  // INIR, INDR
         for (uint16_t a = 0x9000; a < 0x9300; ++a) mem_write(a, 0x00);
@@ -147,7 +147,7 @@ TEST_F(EdPorts, RepeatingInputWithZeroCountReads256Bytes) {
         cpu.tstates = 0;
         set_F(0x00);
         bus.ports.clear();
-        run_at(CODE, {0xED, op});
+        run_whole_at(CODE, {0xED, op});
         int dir = op == 0xB2 ? 1 : -1;
         EXPECT_EQ(cpu.PC, CODE + 2);
         EXPECT_EQ(cpu.BC, 0x00FE);
@@ -174,7 +174,7 @@ TEST_F(EdPorts, RepeatingOutputWithZeroCountWrites256Bytes) {
         cpu.tstates = 0;
         set_F(0xFF);
         bus.ports.clear();
-        run_at(CODE, {0xED, op});
+        run_whole_at(CODE, {0xED, op});
         EXPECT_EQ(cpu.PC, CODE + 2);
         EXPECT_EQ(cpu.BC, 0x00E8);
         EXPECT_EQ(cpu.HL, 0x9100 + 256 * dir);

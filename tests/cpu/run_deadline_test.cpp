@@ -1,6 +1,6 @@
-// Where a run stops: after the instruction that reaches its deadline, after
-// the one at which the bus asks to stop, and at a HALT when it has no
-// deadline.
+// Where a run stops: after the instruction that reaches its deadline (for
+// a repeating block instruction, the element that reaches it), after the
+// one at which the bus asks to stop, and at a HALT when it has no deadline.
 #include <random>
 
 #include "cpu_fixture.h"
@@ -69,6 +69,50 @@ TEST_F(RunTest, OneRunEndsWhereStepsEnd) {
         EXPECT_EQ(describe(ran.regs), describe(stepped.regs));
         EXPECT_EQ(ran.regs.tstates, stepped.regs.tstates);
         EXPECT_EQ(first_difference(ran.ram, stepped.ram), -1);
+    }
+}
+
+// Every repeating form, ten elements long, run to a deadline inside its
+// fourth element: the run ends with that element, PC back on the
+// instruction and the count down by four; run on from there, it ends as one
+// run without a deadline does, with the same memory and port accesses.
+TEST_F(RunTest, RepeatStopsAtTheElementThatReachesTheDeadline) {
+    struct Case {
+        uint8_t op;
+        bool io;  // the count is B, not BC
+    } cases[] = {{0xB0, false}, {0xB8, false}, {0xB1, false}, {0xB9, false},
+                 {0xB2, true},  {0xBA, true},  {0xB3, true},  {0xBB, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op));
+        fresh();
+        bus.device = [](uint16_t port, std::size_t index) { return static_cast<uint8_t>(port ^ index); };
+        for (int i = 0; i < 64; ++i) bus.memory[0x9000 + i] = static_cast<uint8_t>(0x10 + i);  // no 0x55 for CPIR
+        poke(0x8000, {0xED, c.op, 0x76});
+        cpu.PC = 0x8000;
+        cpu.AF = 0x5500;
+        cpu.HL = 0x9020;
+        cpu.DE = 0xA020;
+        cpu.BC = c.io ? 0x0AE8 : 0x000A;
+        cpu.tstates = 1000;
+        const Snapshot start = Snapshot::take();
+
+        orvane::z80_run(cpu, bus);
+        const Snapshot whole = Snapshot::take();
+        const std::vector<PortAccess> whole_ports = bus.ports;
+        ASSERT_EQ(whole.regs.tstates, 1000u + 9 * 21 + 16 + 4) << "ten elements and the HALT";
+
+        start.restore();
+        bus.ports.clear();
+        orvane::z80_run(cpu, bus, 1000 + 3 * 21 + 5);
+        EXPECT_EQ(cpu.tstates, 1000u + 4 * 21);
+        EXPECT_EQ(cpu.PC, 0x8000);
+        EXPECT_EQ(c.io ? hi(cpu.BC) : cpu.BC, 6);
+        orvane::z80_run(cpu, bus);
+        const Snapshot resumed = Snapshot::take();
+        EXPECT_EQ(describe(resumed.regs), describe(whole.regs));
+        EXPECT_EQ(resumed.regs.tstates, whole.regs.tstates);
+        EXPECT_EQ(first_difference(resumed.ram, whole.ram), -1);
+        EXPECT_EQ(bus.ports, whole_ports);
     }
 }
 

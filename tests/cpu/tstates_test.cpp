@@ -154,17 +154,20 @@ TEST(Tstates, EdOpcodes) {
     }
 }
 
-// A step that repeats takes 21: LDIR goes back to itself after it, the other
-// repeating forms go on to their last step in the same execution.
+// An element that repeats takes 21 and, run as a step, goes back onto the
+// instruction; the last takes 16. A run with no deadline goes on to the
+// last element.
 TEST(Tstates, RepeatingBlockSteps) {
     for (uint8_t op : {0xB0, 0xB1, 0xB2, 0xB3, 0xB8, 0xB9, 0xBA, 0xBB}) {
         const bool io = op & 2;
         const uint16_t two_steps = io ? 0x0201 : 0x0002;
         EXPECT_EQ(time_of({0xED, op}, 0x00, io ? 0x0101 : 0x0001), 16u) << std::hex << "ED " << int{op} << " one step";
-        EXPECT_EQ(time_of({0xED, op}, 0x00, two_steps), op == 0xB0 ? 21u : 21u + 16) << std::hex << "ED " << int{op};
-        if (op == 0xB0) {
-            EXPECT_EQ(cpu.PC, CODE);
-        }
+        EXPECT_EQ(time_of({0xED, op}, 0x00, two_steps), 21u) << std::hex << "ED " << int{op};
+        EXPECT_EQ(cpu.PC, CODE) << std::hex << "ED " << int{op};
+        cpu.tstates = 1000;
+        cpu.BC = two_steps;
+        run_whole_at(CODE, {0xED, op});
+        EXPECT_EQ(cpu.tstates - 1000, 21u + 16) << std::hex << "ED " << int{op} << " whole";
     }
 }
 

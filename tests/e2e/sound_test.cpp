@@ -91,16 +91,20 @@ TEST_F(Sound, TuneIsRecordedInEmulatedTimeAndSurvivesAKill) {
     const test::Stereo s = test::from_interleaved(w.samples);
     EXPECT_NEAR(test::frequency(s.right.slice(0.5, 6 * NOTE_SECONDS)), test::tone_hz(4, 33), 0.5);
 
-    // The left side's note in windows of 10 ms (a window that holds the end
-    // of one note and the start of the next is neither), and where it
-    // changes.
+    // The left side's note in windows of 10 ms, and where it changes. A
+    // window that holds the end of one note and the start of the next is
+    // neither: each half of it must be the note on its own (a note changes
+    // where the machine writes it, anywhere in a window, and a mix of 880
+    // and 440 Hz can cross as often as 660 Hz does).
     constexpr double WINDOW = 0.01;
+    auto is_note = [&](double from, double to, int k) {
+        return std::fabs(test::frequency(s.left.slice(from, to)) - notes[k]) < notes[k] * 0.01;
+    };
     std::vector<double> changes;
     std::vector<int> played;
     for (double t = 0; t + WINDOW <= 7 * NOTE_SECONDS; t += WINDOW) {
-        const double f = test::frequency(s.left.slice(t, t + WINDOW));
         for (int k = 0; k < 3; ++k) {
-            if (!(std::fabs(f - notes[k]) < notes[k] * 0.01)) continue;
+            if (!is_note(t, t + WINDOW / 2, k) || !is_note(t + WINDOW / 2, t + WINDOW, k)) continue;
             if (played.empty() || played.back() != k) {
                 changes.push_back(t);
                 played.push_back(k);

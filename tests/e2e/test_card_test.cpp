@@ -213,6 +213,19 @@ TEST_F(TestCard, PrinterAndWavOptionsWinOverTheirVariables) {
     EXPECT_TRUE(session.file(unused_wav).empty());
 }
 
+// --speed wins over ORVANE_SPEED: the machine starts flat out, so the first
+// F4 brings it back to its own speed.
+TEST_F(TestCard, SpeedOptionWinsOverItsVariable) {
+    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_SPEED=real"}, 2, {"--speed", "max"}));
+    // A press the program missed (a loaded host) is pressed again.
+    ASSERT_TRUE(poll_until([&] {
+        session.press("F4");
+        return poll_until([&] { return session.err().find("orvane: ") != std::string::npos; }, seconds(5));
+    })) << session.report(name_of_test());
+    EXPECT_EQ(session.err(), "orvane: real speed (F4 for max speed)\n");
+    quit();
+}
+
 // A notice (here F6's) shows in a bar along the window's bottom edge for
 // about two seconds, over the picture; then the picture is whole again.
 bool notice_bar_shown(const Picture& p) {

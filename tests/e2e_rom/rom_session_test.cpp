@@ -1,14 +1,21 @@
 // The machine's own ROM on the emulator as a user meets it: it boots to the
 // copyright screen, a key takes it to BASIC, lines typed on the PC keyboard
-// are entered and run, LPRINT reaches the printer file, a quick-loaded
-// program can be called, and the function keys reset, interrupt and quit.
+// are entered and run, LPRINT reaches the printer file, BEEP reaches the
+// recording, a quick-loaded program can be called, and the function keys
+// reset, interrupt and quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "machine_screen.h"
+#include "polling.h"
+#include "sound/sound.h"
+#include "sound_measure.h"
+#include "wav_read.h"
 #include "window_session.h"
 
 namespace orvane::test {
@@ -34,7 +41,7 @@ protected:
     void SetUp() override {
         if (!machine_rom_at_hand()) GTEST_SKIP() << "the machine's ROM is not at " << machine_rom_dir();
         if (!m.available) GTEST_SKIP() << m.why_not;
-        ASSERT_TRUE(m.start()) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
+        ASSERT_TRUE(m.start(environment)) << "the emulator's window appears\n" << m.why_not << report(m, name("start"));
         ASSERT_TRUE(m.wait_for(copyright_screen)) << "boot screen\n" << report(m, name("boot"));
     }
 
@@ -59,6 +66,8 @@ protected:
     }
 
     WindowSession m{machine_rom_dir()};
+    // Settings for the emulator beyond the session's own.
+    std::vector<std::string> environment;
 };
 
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
@@ -97,6 +106,88 @@ TEST_F(RomSession, LprintSendsTheTextAndTheRomsLineEndToThePrinterFile) {
     std::string printed;
     EXPECT_TRUE(wait_for_file(m.printer_file(), printed, [](const std::string& text) { return text == "HELLO\r\n"; }))
         << "printed: \"" << printed << "\"";
+}
+
+// A steady tone in a recording: where it starts, how long it lasts and its
+// pitch.
+struct Tone {
+    double start, seconds, hz;
+};
+
+// The channel less its mean over the 20 ms around each sample. The output's
+// high-pass moves a square wave's level for the first tens of milliseconds
+// of a tone, so that the recording's overall mean can lie on its low half
+// and make the first cycles' crossings ragged; the level about each sample
+// follows the wave.
+Channel without_drift(const Channel& c) {
+    const size_t half = static_cast<size_t>(SOUND_RATE / 100);
+    std::vector<double> sums(c.samples.size() + 1, 0.0);
+    for (size_t i = 0; i < c.samples.size(); ++i) sums[i + 1] = sums[i] + c.samples[i];
+    Channel out;
+    for (size_t i = 0; i < c.samples.size(); ++i) {
+        const size_t from = i > half ? i - half : 0, to = std::min(c.samples.size(), i + half + 1);
+        out.samples.push_back(c.samples[i] - (sums[to] - sums[from]) / static_cast<double>(to - from));
+    }
+    return out;
+}
+
+// The runs of rising crossings that follow each other at a steady spacing
+// (within 2 % of the run's mean) for at least 20 cycles: the beeper's
+// tones, without the key clicks around them.
+std::vector<Tone> tones_in(const Channel& c) {
+    const std::vector<double> at = rising_crossings(without_drift(c));
+    std::vector<Tone> tones;
+    size_t first = 0;
+    for (size_t i = 1; i <= at.size(); ++i) {
+        const size_t n = i - first;
+        const double mean = n > 1 ? (at[i - 1] - at[first]) / static_cast<double>(n - 1) : 0;
+        const bool goes_on = i < at.size() && (n < 2 || std::fabs(at[i] - at[i - 1] - mean) < 0.02 * mean);
+        if (goes_on) continue;
+        if (n >= 20) tones.push_back({at[first] / SOUND_RATE, (at[i - 1] - at[first] + mean) / SOUND_RATE,
+                                      SOUND_RATE / mean});
+        // The crossing the run ended on may be the first of the next one.
+        first = i - 1;
+    }
+    return tones;
+}
+
+class RomRecording : public RomSession {
+protected:
+    RomRecording() { environment = {"ORVANE_SOUND=off", "ORVANE_WAV=" + wav()}; }
+    std::string wav() const { return m.dir.file("basic.wav"); }
+};
+
+// BEEP d,p plays p semitones above middle C (55 Hz times 2 to the (p + 27)
+// / 12) for d seconds, on the beeper, timed by the ROM's loop in
+// T-states: the recording holds each tone at its pitch for its length.
+TEST_F(RomRecording, BeepsPitchAndLengthAreInTheRecording) {
+    struct Beep {
+        double seconds;
+        int semitones;
+    } beeps[] = {{0.3, 0}, {0.4, 19}};
+    enter_basic();
+    enter("BEEP 0.3,0: BEEP 0.4,19");
+    ASSERT_TRUE(wait_for_text(m, "0 OK, 0:2")) << report(m, name("beep"));
+    std::vector<Tone> tones;
+    EXPECT_TRUE(poll_until([&] {
+        const WavFile w = read_wav(wav());
+        tones = w.ok ? tones_in(from_interleaved(w.samples).left) : std::vector<Tone>{};
+        return tones.size() >= 2;
+    })) << "tones found: " << tones.size();
+    ASSERT_EQ(tones.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const double hz = 55 * std::pow(2.0, (beeps[i].semitones + 27) / 12.0);
+        EXPECT_NEAR(tones[i].hz, hz, hz * 0.005) << "BEEP " << i + 1;
+        // The loop makes d * f cycles, rounded, each ended by its pulse
+        // of the speaker off; the first pulse meets it off already, so
+        // from the first rising edge the tone lasts one cycle fewer.
+        const double cycles = std::round(beeps[i].seconds * hz) - 1;
+        EXPECT_NEAR(tones[i].seconds * tones[i].hz, cycles, 0.5) << "BEEP " << i + 1;
+    }
+    // The second follows once BASIC has worked out its pitch and length.
+    const double gap = tones[1].start - (tones[0].start + tones[0].seconds);
+    EXPECT_GT(gap, 0);
+    EXPECT_LT(gap, 0.05);
 }
 
 TEST_F(RomSession, QuickLoadedCodeRunsWhenBasicCallsPageOneOffsetZero) {

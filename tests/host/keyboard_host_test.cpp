@@ -34,11 +34,9 @@ protected:
         clear_machine_keys();
     }
     static void clear_machine_keys() {
-        for (auto& row : key_matrix) row.store(0xFF);
+        keyboard_clear();
         shift_held = 0;
-        frame_event.store(EVENT_NONE);
-        load_pending.store(0);
-        reset_pending.store(0);
+        machine_requests.store(0);
     }
     static void press(int key) { host_key_change(key); }
     static void release(int key) { host_key_change(key | 0x80); }
@@ -145,7 +143,7 @@ TEST_F(HostKeys, KeysReachTheMatrix) {
         for (int r = 0; c.row == ALL_UP && r < KEY_ROWS; ++r) EXPECT_EQ(key_matrix[r].load(), 0xFF) << c.what << ", row " << r;
     }
     press(KEY_F12);
-    EXPECT_EQ(frame_event.load(), EVENT_NMI);
+    EXPECT_EQ(machine_requests.load(), REQUEST_NMI);
     release(KEY_F12);
 }
 

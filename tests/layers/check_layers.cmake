@@ -1,12 +1,13 @@
 # Reads every #include "area/file.h" under src/ and fails when a file
 # includes one of a level above its own. The levels, from the bottom up:
+#   geometry src/sam/frame_geometry.h (the raster in T-states; constants only)
 #   memory   src/sam/memory.*
 #   disk     src/disk/*
 #   sound    src/sound/*
 #   video    src/video/*
 #   cpu      src/cpu/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*, processor.*,
-#            settings.*, machine_bus.h
+#            settings.*, interrupts.*, machine_bus.h, frame_run.h
 #   host     src/host/*
 #   shell    src/sam/shell.*, frame.h, frame_loop.cpp, command_line.*, main.cpp
 # A new area gets a level here and in doc/ARCHITECTURE.md.
@@ -14,7 +15,9 @@
 #   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
 
 function(level_of path out)
-  if(path MATCHES "^sam/memory\\.")
+  if(path MATCHES "^sam/frame_geometry\\.h$")
+    set(level geometry)
+  elseif(path MATCHES "^sam/memory\\.")
     set(level memory)
   elseif(path MATCHES "^disk/")
     set(level disk)
@@ -22,7 +25,7 @@ function(level_of path out)
     set(level sound)
   elseif(path MATCHES "^video/")
     set(level video)
-  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|settings|machine_bus)\\.")
+  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|settings|interrupts|machine_bus|frame_run)\\.")
     set(level machine)
   elseif(path MATCHES "^cpu/")
     set(level cpu)
@@ -37,14 +40,15 @@ function(level_of path out)
 endfunction()
 
 # What each level may include besides itself.
+set(allowed_geometry "")
 set(allowed_memory "")
 set(allowed_disk "")
-set(allowed_sound "")
-set(allowed_video memory)
-set(allowed_machine memory disk sound video cpu)
+set(allowed_sound geometry)
+set(allowed_video geometry memory)
+set(allowed_machine geometry memory disk sound video cpu)
 set(allowed_cpu "")
-set(allowed_host memory disk sound video machine)
-set(allowed_shell memory disk sound video machine cpu host)
+set(allowed_host geometry memory disk sound video machine)
+set(allowed_shell geometry memory disk sound video machine cpu host)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")

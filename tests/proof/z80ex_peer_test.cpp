@@ -63,20 +63,7 @@ std::vector<PortAccess> our_ports() {
 uint8_t peer_mem[65536];
 std::vector<uint16_t> peer_writes;
 
-// While the peer repeats a block instruction that ours finishes in one
-// step, its opcode fetches at the instruction see the bytes ours fetched
-// once, even when the block has overwritten them since.
-bool pinned = false;
-uint16_t pinned_at = 0;
-uint8_t pinned_code[2];
-
-Z80EX_BYTE peer_read(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void*) {
-    if (pinned && m1) {
-        uint16_t k = static_cast<uint16_t>(address - pinned_at);
-        if (k < 2) return pinned_code[k];
-    }
-    return peer_mem[address];
-}
+Z80EX_BYTE peer_read(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*) { return peer_mem[address]; }
 void peer_write(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void*) {
     peer_mem[address] = value;
     peer_writes.push_back(address);
@@ -223,8 +210,6 @@ enum Rule {
     RULE_EI_DI_KEEP_IFF2,   // EI and DI change IFF1 alone
     RULE_RETI_PLAIN,        // RETI is a plain return: the flip-flops stay as they were
     RULE_HALT_PC_PAST,      // halted, PC is past the HALT (the peer keeps it on the HALT until the interrupt)
-    RULE_WHOLE_REPEAT,      // LDDR, CPIR, CPDR, INIR, INDR, OTIR, OTDR finish in one step (the
-                            // peer is run on until it leaves the instruction)
     // Results stated outright.
     RULE_ED_DOES_NOTHING,   // the NEG, RETN, IM and OUT (C),0 copies among the ED bytes do nothing
     RULE_ED_ED_STEPS_BACK,  // ED ED: the second ED is the prefix of the next instruction
@@ -238,7 +223,7 @@ enum Rule {
 const char* const rule_names[RULE_COUNT] = {
     "flags-5-3-not-computed", "daa-own-h-and-non-bcd", "bit-keeps-s-pv",        "ld-a-i/r-p/v-is-iff1",
     "ld-a-r-keeps-a",         "io-block-flags-whole",  "out-n-a-high-byte-0",   "ei-di-keep-iff2",
-    "reti-plain-return",      "halt-pc-past-the-halt", "whole-repeat-one-step", "ed-copies-do-nothing",
+    "reti-plain-return",      "halt-pc-past-the-halt", "ed-copies-do-nothing",
     "ed-ed-steps-back",       "dd/fd-ed-consumed",     "dd/fd-76",              "repeated-prefix",
     "dd/fd-cb-copies-do-nothing",
 };
@@ -255,7 +240,7 @@ bool ed_does_nothing(uint8_t op) {
     }
 }
 bool is_io_block(uint8_t op) { return (op & 0xE6) == 0xA2; }  // A2 A3 AA AB B2 B3 BA BB
-bool is_whole_repeat(uint8_t op) { return op >= 0xB0 && op <= 0xBB && (op & 4) == 0 && op != 0xB0; }
+bool is_repeat(uint8_t op) { return op >= 0xB0 && op <= 0xBB && (op & 4) == 0; }
 
 // The Zilog manual's DAA table: the inputs a BCD addition or subtraction can
 // leave. Within it this processor's DAA agrees with the manual.
@@ -454,8 +439,8 @@ protected:
 
     // Runs the instruction at our PC on both and compares; returns the
     // differences left after the rules. went_back tells that the instruction
-    // set PC back into itself (an LDIR element, a repeated prefix, ED ED,
-    // DD 76), so the stream should go on from there.
+    // set PC back into itself (an element of a repeating block instruction,
+    // a repeated prefix, ED ED, DD 76), so the stream should go on from there.
     std::vector<std::string> step(Stats& stats, bool* went_back = nullptr) {
         const Regs before = our_regs();
         const uint16_t pc = before.PC;
@@ -479,8 +464,8 @@ protected:
         if (went_back) {
             bool mid = ins.kind == Kind::repeated_prefix || ins.kind == Kind::index_halt ||
                        (ins.kind == Kind::ed && ins.op == 0xED);
-            bool ldir = ins.kind == Kind::ed && ins.op == 0xB0;
-            *went_back = (ldir && after.PC == pc) || (mid && after.PC == static_cast<uint16_t>(pc + 1));
+            bool repeat = ins.kind == Kind::ed && is_repeat(ins.op);
+            *went_back = (repeat && after.PC == pc) || (mid && after.PC == static_cast<uint16_t>(pc + 1));
         }
         Outcome got{after, our_ports(), our_written_lines(), took};
 
@@ -542,20 +527,6 @@ protected:
                 break;
         }
 
-        int peer_steps = 1;
-        if (!stated && ins.kind == Kind::ed && is_whole_repeat(ins.op)) {
-            applied.push_back(RULE_WHOLE_REPEAT);
-            pinned = true;
-            pinned_at = pc;
-            pinned_code[0] = bytes[0];
-            pinned_code[1] = bytes[1];
-            int guard = 0;
-            while (z80ex_get_reg(peer, regPC) == pc && ++guard < 70000) {
-                peer_instruction();
-                ++peer_steps;
-            }
-            pinned = false;
-        }
         peer_result = {peer_regs(peer), peer_ports, peer_written_lines(), peer_t};
 
         // Each rule counts the steps where it changed the result wanted.
@@ -614,7 +585,6 @@ protected:
             if (ins.kind == Kind::ed && ins.op == 0x4D) adjust(RULE_RETI_PLAIN, [&] { w.iff1 = before.iff1; });
             if (ins.kind == Kind::base && ins.op == 0x76 && !ins.indexed)
                 adjust(RULE_HALT_PC_PAST, [&] { w.PC = static_cast<uint16_t>(pc + 1); });
-            if (ins.kind == Kind::ed && is_whole_repeat(ins.op)) count(RULE_WHOLE_REPEAT, peer_steps > 1);
         }
 
         auto diff = differences(want, got);

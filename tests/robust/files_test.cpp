@@ -49,8 +49,7 @@ protected:
         for (int p = 0; p < RAM_PAGES; ++p) std::memset(page_table[p]->data, UNTOUCHED, PAGE_SIZE);
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir.path);
-        load_pending.store(0);
-        reset_pending.store(0);
+        machine_requests.store(0);
     }
     void TearDown() override {
         std::filesystem::current_path(cwd);
@@ -59,7 +58,7 @@ protected:
     // F1's work at the next frame, with what it printed on standard output
     // and on standard error.
     static std::string load(std::string& err) {
-        load_pending.store(1);
+        post_request(REQUEST_LOAD);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         frame_work();
@@ -141,7 +140,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         const auto redirect = err_to_file();
         test::ChildRun r = test::run_unprivileged([&] {
             redirect();
-            load_pending.store(1);
+            post_request(REQUEST_LOAD);
             frame_work();
             return page_table[1]->data[0] == UNTOUCHED && page_table[1]->data[1] == UNTOUCHED ? 0 : 1;
         });
@@ -158,7 +157,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         test::ChildRun r = test::run_in_child(
             [&] {
                 redirect();
-                load_pending.store(1);
+                post_request(REQUEST_LOAD);
                 frame_work();
                 return page_table[1]->data[0] == UNTOUCHED ? 0 : 1;
             },
@@ -173,7 +172,7 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
     EXPECT_EQ(load(err), c.message);
     EXPECT_NE(err.find(expected_err(c.err)), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
-    EXPECT_EQ(load_pending.load(), 0);
+    EXPECT_FALSE(request_posted(REQUEST_LOAD));
     expect_ram(expected_ram(c.kind == Kind::Sized ? c.size : 0));
     // Loading goes straight into the pages: no line is marked for redrawing.
     for (int p = 0; p < RAM_PAGES; ++p)

@@ -1,4 +1,5 @@
-// The run loop's events: interrupts in each mode, the non-maskable interrupt,
+// The run loop: interrupts in each mode from the processor's clock, the
+// non-maskable interrupt and the other requests taken at frame boundaries,
 // quit during HALT, the machine reset and the quick-load of "samfile".
 // A reset sets the graphics mode again, so these run with a window on the
 // test program's private X server.
@@ -18,10 +19,12 @@
 #include <thread>
 
 #include "display_fixture.h"
-#include "sam/processor.h"
+#include "host/pacing.h"
 #include "sam/frame.h"
+#include "sam/interrupts.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
+#include "sam/processor.h"
 #include "test_support.h"
 
 namespace orvane {
@@ -29,29 +32,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Posts an event only into an empty slot, so that a quit the machine posted
-// itself is never overwritten by the test's own stream of events.
-void post_if_idle(uint8_t event) {
-    uint8_t idle = EVENT_NONE;
-    if (frame_event.compare_exchange_strong(idle, event)) frame_event.notify_all();
-}
-
-// Posts the event until one has been taken and the loop has started on the
-// next frame.
-void post_and_wait_taken(uint8_t event) {
-    uint8_t idle = EVENT_NONE;
-    while (!frame_event.compare_exchange_strong(idle, event)) {
-        idle = EVENT_NONE;
-        std::this_thread::yield();
-    }
-    frame_event.notify_all();
-    while (frame_event.load() != EVENT_NONE) std::this_thread::yield();
-}
-
-// Runs z80_run on this thread while `driver` plays the timer or the keyboard
-// on another; the driver is told when the run is over. A run that does not
-// end within the deadline fails the test instead of hanging it.
-void run_machine(const std::function<void(const std::atomic<bool>& done)>& driver) {
+// Runs z80_run on this thread while `driver` plays the keyboard on another.
+// A run that does not end within the deadline fails the test instead of
+// hanging it.
+void run_machine(const std::function<void()>& driver = [] {}) {
     std::atomic<bool> done{false};
     std::mutex m;
     std::condition_variable cv;
@@ -62,7 +46,7 @@ void run_machine(const std::function<void(const std::atomic<bool>& done)>& drive
             std::abort();
         }
     });
-    std::thread feeder([&] { driver(done); });
+    std::thread feeder(driver);
     z80_run();
     {
         std::lock_guard lock(m);
@@ -71,13 +55,6 @@ void run_machine(const std::function<void(const std::atomic<bool>& done)>& drive
     cv.notify_all();
     feeder.join();
     watchdog.join();
-}
-
-void keep_posting(uint8_t event, const std::atomic<bool>& done) {
-    while (!done.load()) {
-        post_if_idle(event);
-        std::this_thread::sleep_for(1ms);
-    }
 }
 
 uint16_t word_at(uint16_t address) {
@@ -93,19 +70,22 @@ protected:
         DisplayTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         test::fresh_machine();
+        interrupts_reset();
+        set_speed(Speed::max);
+        cpu.tstates = 0;
         cpu.SP = STACK;
         cpu.PC = 0x8000;
-        for (auto& row : key_matrix) row.store(0xFF);
+        keyboard_clear();
         shift_held = 0;
-        reset_pending.store(0);
-        load_pending.store(0);
+        machine_requests.store(0);
         ::testing::internal::CaptureStdout();
         capturing = true;
     }
     void TearDown() override {
         if (capturing) ::testing::internal::GetCapturedStdout();
-        for (auto& row : key_matrix) row.store(0xFF);
+        keyboard_clear();
         shift_held = 0;
+        machine_requests.store(0);
         test::release_machine();
     }
     std::string output() {
@@ -124,8 +104,9 @@ struct ModeCase {
 
 class MaskableInterrupt : public FrameLoop, public ::testing::WithParamInterface<ModeCase> {};
 
-// The processor waits in HALT with interrupts on; the handler is a HALT too,
-// which ends the run, since taking the interrupt cleared IFF1.
+// The processor waits in HALT with interrupts on until the frame
+// interrupt; the handler is a HALT too, which ends the run, since taking
+// the interrupt cleared IFF1.
 TEST_P(MaskableInterrupt, TakenAtItsVector) {
     const ModeCase& c = GetParam();
     test::poke(0x8000, {HALT});
@@ -137,7 +118,7 @@ TEST_P(MaskableInterrupt, TakenAtItsVector) {
     test::poke(vector_at, {0x34});
     test::poke(static_cast<uint16_t>(vector_at + 1), {0x56});
     test::poke(c.expected, {HALT});
-    run_machine([](const std::atomic<bool>& done) { keep_posting(EVENT_FRAME, done); });
+    run_machine();
     char stuck[40];
     std::snprintf(stuck, sizeof stuck, "PC=%04Xh", c.expected);
     EXPECT_NE(output().find(stuck), std::string::npos);
@@ -153,28 +134,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, MaskableInterrupt,
                                            ModeCase{"mode2_vector_wraps", IM2_BIT, 0xFF, 0x5634}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// With IFF1 clear a frame is dropped, not kept for the next EI.
+// With IFF1 clear a frame interrupt is dropped, not kept for the next EI:
+// the raise passes with interrupts off, EI comes a line later.
 TEST_F(FrameLoop, FrameWithInterruptsOffIsDropped) {
-    test::poke(0x8000, {
-                           0x3E, 0xFD,  // LD A,0xFD: select keyboard row 1
-                           0xDB, 0xFE,  // IN A,(0xFE)
-                           0xE6, 0x01,  // AND 1: PC A
-                           0x20, 0xF8,  // JR NZ,0x8000
-                           0xFB,        // EI
-                           0x00, 0x00,  // NOP; NOP
-                           0xF3,        // DI
-                           HALT,        // ends the run
-                       });
+    // LD B,40; DJNZ $ (13 T-states a round); EI; JR $
+    test::poke(0x8000, {0x06, 40, 0x10, 0xFE, 0xFB, 0x18, 0xFE});
     test::poke(0x0038, {0x3E, 0xAA, 0x32, 0x00, 0x90, HALT});  // LD A,0xAA; LD (0x9000),A; HALT
-    run_machine([](const std::atomic<bool>&) {
-        // The first of these may be cleared by the loop's start; the
-        // second is certainly delivered while interrupts are off.
-        post_and_wait_taken(EVENT_FRAME);
-        post_and_wait_taken(EVENT_FRAME);
-        key_event(0x1E, 1);
-    });
-    output();
-    EXPECT_EQ(cpu.PC, 0x800C);
+    cpu.int_state = IM1_BIT;
+    cpu.tstates = 2 * T_STATES_PER_FRAME + FRAME_INTERRUPT_AT - 100;
+    processor_run_until(3 * T_STATES_PER_FRAME);
+    EXPECT_EQ(cpu.PC, 0x8005);
+    EXPECT_EQ(cpu.int_state, IFF1 | IM1_BIT);
     EXPECT_EQ(cpu.SP, STACK) << "nothing pushed";
     EXPECT_EQ(mem_read(0x9000), 0x00) << "the interrupt handler never ran";
 }
@@ -187,11 +157,15 @@ struct NmiCase {
 
 class NonMaskable : public FrameLoop, public ::testing::WithParamInterface<NmiCase> {};
 
+// F12's request is taken at the next frame boundary; the frame interrupt
+// before it (its handler EI; RET) changes nothing that is checked.
 TEST_P(NonMaskable, TakenWhateverIff1) {
     test::poke(0x8000, {0x18, 0xFE});  // JR 0x8000
+    test::poke(0x0038, {0xFB, 0xC9});
     test::poke(0x0066, {HALT});
     cpu.int_state = GetParam().before;
-    run_machine([](const std::atomic<bool>& done) { keep_posting(EVENT_NMI, done); });
+    key_event(88, 1);  // PC F12
+    run_machine();
     EXPECT_NE(output().find("PC=0066h"), std::string::npos);
     EXPECT_EQ(cpu.PC, 0x0066);
     EXPECT_EQ(cpu.SP, STACK - 2);
@@ -204,25 +178,48 @@ INSTANTIATE_TEST_SUITE_P(Iff, NonMaskable,
                                            NmiCase{"interrupts_off", IFF2 | IM2_BIT, IM2_BIT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// F10 pressed once on the keyboard thread while the machine, at its own
+// speed, waits in a HALT between frame interrupts (handler EI; RET): the run
+// ends at the next frame boundary, in the HALT.
 TEST_F(FrameLoop, QuitKeyEndsAHalt) {
-    test::poke(0x8000, {HALT});
-    cpu.int_state = IFF1;
-    run_machine([](const std::atomic<bool>& done) {
-        while (!done.load()) {
-            key_event(68, 1);  // PC F10
-            key_event(68, 0);
-            std::this_thread::sleep_for(1ms);
-        }
+    test::poke(0x8000, {HALT, 0x18, 0xFD});  // HALT; JR back to it
+    test::poke(0x0038, {0xFB, 0xC9});
+    cpu.int_state = IFF1 | IM1_BIT;
+    set_speed(Speed::real);
+    run_machine([] {
+        key_event(68, 1);  // PC F10
+        key_event(68, 0);
     });
     EXPECT_EQ(output(), "");
     EXPECT_EQ(cpu.PC, 0x8001);
+    EXPECT_TRUE(cpu.halted);
     EXPECT_EQ(cpu.SP, STACK);
-    EXPECT_EQ(cpu.int_state, IFF1);
+    EXPECT_EQ(cpu.int_state, IFF1 | IM1_BIT);
 }
 
-// F11's reset happens at the next frame; the frame is then dropped (IFF1 is
-// clear), and a non-maskable interrupt makes the first push of the fresh
-// machine, at the top of memory.
+// The frame interrupt and an NMI posted in the same frame: both are taken,
+// the interrupt where the frame raises it, the NMI at the boundary.
+TEST_F(FrameLoop, NmiPostedInAFrameAndThatFramesInterruptAreBothTaken) {
+    test::poke(0x8000, {HALT, 0x18, 0xFD});
+    // INC (IX+0) counts interrupts, INC (IX+1) NMIs.
+    test::poke(0x0038, {0xDD, 0x34, 0x00, 0xFB, 0xC9});        // INC (IX+0); EI; RET
+    test::poke(0x0066, {0xDD, 0x34, 0x01, 0xED, 0x45});        // INC (IX+1); RETN
+    cpu.IX = 0x9000;
+    cpu.int_state = IFF1 | IFF2 | IM1_BIT;
+    processor_run_until(FRAME_INTERRUPT_AT - 1);
+    post_request(REQUEST_NMI);
+    processor_run_until(T_STATES_PER_FRAME);
+    EXPECT_TRUE(frame_work());
+    processor_run_until(2 * T_STATES_PER_FRAME);
+    EXPECT_EQ(mem_read(0x9000), 2) << "frame interrupts";
+    EXPECT_EQ(mem_read(0x9001), 1) << "NMIs";
+    EXPECT_EQ(cpu.PC, 0x8001);
+}
+
+// F11's reset happens at the next frame boundary, where F12's NMI posted
+// with it waits for the boundary after: the fresh machine drops its frame
+// interrupt (IFF1 is clear), and the NMI makes its first push, at the top of
+// memory.
 TEST_F(FrameLoop, ResetAtNextFrame) {
     MemoryPage* rom0 = page_table[PAGE_ROM0];
     rom0->data[0x0000] = 0xC3;  // JP 0x0010
@@ -239,14 +236,11 @@ TEST_F(FrameLoop, ResetAtNextFrame) {
     cpu.I = 0x55;
     cpu.int_state = IFF1 | IFF2 | IM2_BIT;
     key_matrix[3].store(0x00);
-    run_machine([](const std::atomic<bool>& done) {
-        key_event(87, 1);  // PC F11
-        post_and_wait_taken(EVENT_FRAME);
-        post_and_wait_taken(EVENT_FRAME);
-        keep_posting(EVENT_NMI, done);
-    });
+    key_event(87, 1);  // PC F11
+    key_event(88, 1);  // PC F12
+    run_machine();
     EXPECT_NE(output().find("PC=0066h"), std::string::npos);
-    EXPECT_EQ(reset_pending.load(), 0);
+    EXPECT_FALSE(request_posted(REQUEST_RESET | REQUEST_NMI));
     EXPECT_EQ(cpu.SP, 0xFFFE);
     EXPECT_EQ(mem_read(0xFFFF), 0x00);
     EXPECT_EQ(mem_read(0xFFFE), 0x10);
@@ -291,9 +285,9 @@ protected:
         std::ofstream(dir.file("samfile"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::string load() {
-        load_pending.store(1);
+        post_request(REQUEST_LOAD);
         frame_work();
-        EXPECT_EQ(load_pending.load(), 0);
+        EXPECT_FALSE(request_posted(REQUEST_LOAD));
         return output();
     }
     test::TempDir dir;
@@ -335,14 +329,12 @@ TEST_F(SamfileLoad, FileLongerThanPagesOneToThirtyOneWrapsToPageZero) {
 // F1 and F11 in one frame: the reset at that frame, the load at the next.
 TEST_F(SamfileLoad, ResetComesBeforeLoad) {
     write_samfile("\x42");
-    reset_pending.store(1);
-    load_pending.store(1);
+    post_request(REQUEST_RESET | REQUEST_LOAD);
     frame_work();
-    EXPECT_EQ(reset_pending.load(), 0);
-    EXPECT_EQ(load_pending.load(), 1);
+    EXPECT_EQ(machine_requests.load(), REQUEST_LOAD);
     EXPECT_EQ(page_table[1]->data[0], 0xEE);
     frame_work();
-    EXPECT_EQ(load_pending.load(), 0);
+    EXPECT_FALSE(request_posted(REQUEST_LOAD));
     EXPECT_EQ(page_table[1]->data[0], 0x42);
     output();
 }

@@ -1,12 +1,12 @@
-// The two asynchronous inputs as start-up installs them: the 50 Hz tick and
-// the keyboard capture, and the desktop's ways of asking the program to end.
+// The asynchronous inputs as start-up installs them: the keyboard capture
+// and the desktop's ways of asking the program to end. (Frames come from
+// the processor's clock, not from a host timer.)
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "display_fixture.h"
 #include "host/keycapture.h"
@@ -36,42 +36,31 @@ class Handlers : public test::DisplayTest {
 protected:
     void TearDown() override {
         remove_handlers();
-        frame_event.store(EVENT_NONE);
+        machine_requests.store(0);
     }
 };
 
-TEST_F(Handlers, InstallStartsTickAndKeyboardOnceAndRemoveStopsThem) {
+TEST_F(Handlers, InstallStartsKeyboardOnceAndRemoveStopsIt) {
     install_handlers();
     install_handlers();  // a second call changes nothing
     EXPECT_EQ(handlers_installed, 1);
     EXPECT_EQ(keyboard_installed, 1);
     EXPECT_EQ(key_callback, key_event);
-
-    status_low.store(0);
-    frame_event.store(EVENT_NONE);
-    EXPECT_TRUE(eventually([] { return frame_event.load() == EVENT_FRAME; })) << "the tick arrives";
-    EXPECT_EQ(status_low.load(), 0x17);
-    // The tick goes on: it is taken again after the loop has cleared it.
-    frame_event.store(EVENT_NONE);
-    EXPECT_TRUE(eventually([] { return frame_event.load() == EVENT_FRAME; }));
+    EXPECT_FALSE(handler_is_default(SIGTERM));
 
     remove_handlers();
     EXPECT_EQ(handlers_installed, 0);
     EXPECT_EQ(keyboard_installed, 0);
     EXPECT_TRUE(handler_is_default(SIGINT));
     EXPECT_TRUE(handler_is_default(SIGTERM));
-    frame_event.store(EVENT_NONE);
-    // Five ticks' time without a tick.
-    std::this_thread::sleep_for(milliseconds(100));
-    EXPECT_EQ(frame_event.load(), EVENT_NONE) << "no tick after removal";
 }
 
 TEST_F(Handlers, InterruptAndTerminateSignalsAskToQuit) {
     install_quit_requests();
     for (int signal : {SIGINT, SIGTERM}) {
-        frame_event.store(EVENT_NONE);
+        machine_requests.store(0);
         std::raise(signal);
-        EXPECT_EQ(frame_event.load(), EVENT_QUIT) << signal;
+        EXPECT_EQ(machine_requests.load(), REQUEST_QUIT) << signal;
     }
     remove_quit_requests();
     EXPECT_TRUE(handler_is_default(SIGINT));
@@ -86,9 +75,9 @@ TEST_F(Handlers, CloseButtonAsksToQuit) {
     unsigned long window = 0;
     ASSERT_TRUE(eventually([&] { return (window = x.find_window("Orvane")) != 0; })) << "the program's window";
     install_quit_requests();
-    frame_event.store(EVENT_NONE);
+    machine_requests.store(0);
     x.request_close(window);
-    EXPECT_TRUE(eventually([] { return frame_event.load() == EVENT_QUIT; }));
+    EXPECT_TRUE(eventually([] { return request_posted(REQUEST_QUIT); }));
     remove_quit_requests();
 }
 

@@ -43,22 +43,11 @@ std::string show(const Matrix& m) {
 }
 
 void clear_keyboard() {
-    for (auto& row : key_matrix) row.store(0xFF);
+    keyboard_clear();
     shift_held = 0;
-    frame_event.store(EVENT_NONE);
-    reset_pending.store(0);
-    load_pending.store(0);
-    for (auto& p : insert_pending) p.store(0);
-    for (auto& p : eject_pending) p.store(0);
-}
-
-// Which disk request is pending: drive n to fill as n, to empty as -n.
-int disk_request() {
-    for (int d = 0; d < 2; ++d) {
-        if (insert_pending[d].load()) return d + 1;
-        if (eject_pending[d].load()) return -(d + 1);
-    }
-    return 0;
+    machine_requests.store(0);
+    speed_presses.store(0);
+    mute_presses.store(0);
 }
 
 // PC scancodes used below.
@@ -85,7 +74,7 @@ TEST_P(KeyMapping, MatrixAfterEvents) {
     for (auto [code, pressed] : c.events) key_event(code, pressed);
     EXPECT_EQ(show(matrix_now()), show(matrix_with(c.down)));
     EXPECT_EQ(shift_held, c.shift_after);
-    EXPECT_EQ(frame_event.load(), EVENT_NONE);
+    EXPECT_EQ(machine_requests.load(), 0u);
 }
 
 const MappingCase mapping_cases[] = {
@@ -198,38 +187,44 @@ TEST(KeyTable, ReleaseUndoesPressInTheSameShiftState) {
 
 struct HotkeyCase {
     int code;
-    uint8_t event;
-    int load;
-    int reset;
-    int shift = 0;  // the PC's Shift held (shift_held as the Shift key sets it)
-    int disk = 0;   // as disk_request() gives it
+    uint32_t requests;  // the bits posted
+    int shift = 0;      // the PC's Shift held (shift_held as the Shift key sets it)
+    int speed = 0;      // F4 presses counted
+    int mute = 0;       // F6 presses counted
 };
 
 class Hotkeys : public CleanKeyboard, public ::testing::WithParamInterface<HotkeyCase> {};
 
-TEST_P(Hotkeys, PressPostsItsEventAndLeavesTheMatrix) {
+TEST_P(Hotkeys, PressPostsItsRequestAndLeavesTheMatrix) {
     const HotkeyCase& c = GetParam();
     shift_held = c.shift;
     key_event(c.code, 1);
-    EXPECT_EQ(frame_event.load(), c.event);
-    EXPECT_EQ(disk_request(), c.disk);
-    EXPECT_EQ(load_pending.load(), c.load);
-    EXPECT_EQ(reset_pending.load(), c.reset);
+    EXPECT_EQ(machine_requests.load(), c.requests);
+    EXPECT_EQ(speed_presses.load(), c.speed);
+    EXPECT_EQ(mute_presses.load(), c.mute);
     EXPECT_EQ(show(matrix_now()), show(matrix_with({})));
-    frame_event.store(EVENT_NONE);
     key_event(c.code, 0);
-    EXPECT_EQ(frame_event.load(), EVENT_NONE) << "a release posts nothing";
+    EXPECT_EQ(machine_requests.load(), c.requests) << "a release posts nothing";
+    EXPECT_EQ(speed_presses.load(), c.speed);
     EXPECT_EQ(show(matrix_now()), show(matrix_with({})));
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionKeys, Hotkeys,
-                         ::testing::Values(HotkeyCase{59, EVENT_NONE, 1, 0}, HotkeyCase{60, EVENT_NONE, 0, 0, 0, 1},
-                                           HotkeyCase{61, EVENT_NONE, 0, 0, 0, 2},
-                                           HotkeyCase{60, EVENT_NONE, 0, 0, 1, -1},
-                                           HotkeyCase{61, EVENT_NONE, 0, 0, 1, -2},
-                                           HotkeyCase{63, EVENT_NONE, 0, 0}, HotkeyCase{67, EVENT_NONE, 0, 0},
-                                           HotkeyCase{68, EVENT_QUIT, 0, 0}, HotkeyCase{87, EVENT_NONE, 0, 1},
-                                           HotkeyCase{88, EVENT_NMI, 0, 0}));
+                         ::testing::Values(HotkeyCase{59, REQUEST_LOAD}, HotkeyCase{60, insert_request(0)},
+                                           HotkeyCase{61, insert_request(1)}, HotkeyCase{60, eject_request(0), 1},
+                                           HotkeyCase{61, eject_request(1), 1}, HotkeyCase{62, 0, 0, 1},
+                                           HotkeyCase{63, 0}, HotkeyCase{64, 0, 0, 0, 1}, HotkeyCase{67, 0},
+                                           HotkeyCase{68, REQUEST_QUIT}, HotkeyCase{87, REQUEST_RESET},
+                                           HotkeyCase{88, REQUEST_NMI}));
+
+// Requests made in one frame, before the machine takes any: each is kept.
+TEST_F(CleanKeyboard, RequestsOfOneFrameAreAllKept) {
+    for (int code : {88, 59, 87, 61, 68}) {
+        key_event(code, 1);
+        key_event(code, 0);
+    }
+    EXPECT_EQ(machine_requests.load(), REQUEST_NMI | REQUEST_LOAD | REQUEST_RESET | insert_request(1) | REQUEST_QUIT);
+}
 
 }  // namespace
 }  // namespace orvane

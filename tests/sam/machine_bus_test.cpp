@@ -108,7 +108,8 @@ TEST_F(MachineBusTest, OutputReachesTheClutWithHighByteZero) {
     EXPECT_EQ(pc_palette[5].r + pc_palette[5].g + pc_palette[5].b, 0);
 }
 
-// A paging write by one OTIR step already applies to the next step's read.
+// A paging write by one OTIR element already applies to the next element's
+// read; each element is a step of its own, PC back on the OTIR between.
 TEST_F(MachineBusTest, RepeatingOutputSeesItsOwnPagingWrites) {
     // Section B holds page 1; its second byte differs from page 3's.
     page_table[1]->data[0] = 0x22;  // LMPR: section A page 2, B page 3
@@ -119,7 +120,11 @@ TEST_F(MachineBusTest, RepeatingOutputSeesItsOwnPagingWrites) {
     cpu.BC = static_cast<uint16_t>(2 << 8 | 250);
     cpu.HL = 0x4000;
     processor_step();
+    EXPECT_EQ(lmpr, 0x22);
+    EXPECT_EQ(cpu.PC, 0x8000);
+    processor_step();
     EXPECT_EQ(lmpr, 0x24);
+    EXPECT_EQ(cpu.PC, 0x8002);
     EXPECT_EQ(cpu.HL, 0x4002);
     EXPECT_EQ(hi(cpu.BC), 0);
 }

@@ -1,5 +1,7 @@
 // The port space: what reads back, the keyboard rows selected by the high
-// address byte, the STATUS bits and the printer strobe.
+// address byte, STATUS's keyboard bits and the printer strobe. The
+// interrupts' STATUS bits, the line interrupt register and the pen position
+// are the interrupt tests'.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,10 +14,12 @@
 
 #include "sam/settings.h"
 #include "host/printer.h"
-#include "sam/events.h"
+#include "sam/frame_geometry.h"
+#include "sam/interrupts.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
+#include "sam/processor.h"
 #include "test_support.h"
 #include "video/palette.h"
 
@@ -26,12 +30,13 @@ class Ports : public ::testing::Test {
 protected:
     void SetUp() override {
         test::fresh_machine();
-        for (auto& row : key_matrix) row.store(0xFF);
-        status_low.store(0);
+        keyboard_clear();
+        interrupts_reset();
+        cpu.tstates = 0;
         printer_service = biosprint;
     }
     void TearDown() override {
-        for (auto& row : key_matrix) row.store(0xFF);
+        keyboard_clear();
         printer_service = nullptr;
         test::release_machine();
     }
@@ -61,7 +66,7 @@ TEST_F(Ports, PortsWithoutReadBackReadAllOnes) {
     port_out(248, 0x03, 0x12);
     EXPECT_EQ(port_mirror[248], 0x12);
     // 224-231 and 240-247 are the disk controllers'.
-    for (int port : {0, 1, 100, 223, 234, 239, 248, 255}) EXPECT_EQ(port_in(static_cast<uint8_t>(port), 0), 0xFF) << port;
+    for (int port : {0, 1, 100, 223, 234, 239, 255}) EXPECT_EQ(port_in(static_cast<uint8_t>(port), 0), 0xFF) << port;
 }
 
 struct RowCase {
@@ -73,7 +78,8 @@ struct RowCase {
 class RowSelection : public Ports, public ::testing::WithParamInterface<RowCase> {};
 
 // Each row has one key down among bits 0-4 and one among bits 5-7, so every
-// row that takes part shows in the result.
+// row that takes part shows in the result. Away from the interrupts the low
+// five bits of STATUS read 1.
 TEST_P(RowSelection, SelectedRowsAreCombined) {
     const uint8_t rows[9] = {0xDE, 0xBD, 0x7B, 0xD7, 0xAF, 0x7E, 0xDD, 0xBB, 0xE5};
     for (int r = 0; r < 9; ++r) key_matrix[r].store(rows[r]);
@@ -85,10 +91,10 @@ TEST_P(RowSelection, SelectedRowsAreCombined) {
 INSTANTIATE_TEST_SUITE_P(Keyboard, RowSelection,
                          ::testing::Values(RowCase{254, 0xFE, 0x1E}, RowCase{254, 0x7F, 0x1B}, RowCase{254, 0xBF, 0x1D},
                                            RowCase{254, 0xFC, 0x1C}, RowCase{254, 0x00, 0x00},
-                                           RowCase{254, 0xFF, 0x05}, RowCase{249, 0xFF, 0xE0},
-                                           RowCase{249, 0x7F, 0xA0}, RowCase{249, 0xFE, 0xC0},
-                                           RowCase{249, 0x7E, 0x80}, RowCase{249, 0x00, 0x00},
-                                           RowCase{249, 0xF7, 0xC0}),
+                                           RowCase{254, 0xFF, 0x05}, RowCase{249, 0xFF, 0xFF},
+                                           RowCase{249, 0x7F, 0xBF}, RowCase{249, 0xFE, 0xDF},
+                                           RowCase{249, 0x7E, 0x9F}, RowCase{249, 0x00, 0x1F},
+                                           RowCase{249, 0xF7, 0xDF}),
                          [](const auto& info) {
                              char name[32];
                              std::snprintf(name, sizeof name, "port%d_high%02X", info.param.port, info.param.high);
@@ -102,13 +108,13 @@ TEST_F(Ports, AfterResetEveryKeyboardReadIsReleased) {
     }
 }
 
-TEST_F(Ports, StatusLowBitsComeFromTheFirstTick) {
-    EXPECT_EQ(port_in(249, 0xFF), 0xE0);
-    frame_tick();
-    EXPECT_EQ(frame_event.load(), EVENT_FRAME);
-    frame_event.store(EVENT_NONE);
-    EXPECT_EQ(port_in(249, 0xFF), 0xF7);
+// Away from the interrupts the low five bits of STATUS read high; the top
+// three are keyboard bits, with the interrupt bits as they are.
+TEST_F(Ports, StatusJoinsKeyboardBitsAndInterruptBits) {
+    EXPECT_EQ(port_in(249, 0xFF), 0xFF);
     key_matrix[7].store(0x7F);
+    EXPECT_EQ(port_in(249, 0x7F), 0x7F);
+    cpu.tstates = FRAME_INTERRUPT_AT;
     EXPECT_EQ(port_in(249, 0x7F), 0x77);
 }
 

@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
     test::Child program;
     test::ChildSetup setup;
     setup.directory = work.path;
-    setup.environment = {"DISPLAY=" + server.display(), "ORVANE_PRINTER=" + work.file("printer.out")};
+    // At max speed: as much of the machine's work as the host can do in the
+    // soak's time.
+    setup.environment = {"DISPLAY=" + server.display(), "ORVANE_PRINTER=" + work.file("printer.out"),
+                         "ORVANE_SPEED=max"};
     // ASan's quarantine would hold on to freed memory and read as growth.
     if (!std::getenv("ASAN_OPTIONS")) setup.environment.push_back("ASAN_OPTIONS=quarantine_size_mb=1");
     if (!program.start(program_path, {}, setup)) fail(program.why_not());

@@ -2,7 +2,9 @@
 // exact to well under a sample, on both sides alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "sound/sound.h"
@@ -78,6 +80,30 @@ TEST(BeeperTiming, RendersKeepTheirOwnStretchWhenAChangeRunsAhead) {
     size_t onset = 0;
     while (onset < left.size() && left[onset] < 1000) ++onset;
     EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(stamp) * SOUND_RATE / SOUND_TSTATE_HZ + 15, 2);
+}
+
+// Time skipped (max speed, nothing recording) makes no samples; the sound
+// runs on through it, so what follows starts from silence, whatever level
+// the skipped time left, and a change after it is heard at its T-state.
+TEST(BeeperTiming, SkippedTimeMakesNoSamplesAndTheSoundRunsOn) {
+    auto samples_to = [](uint64_t t) { return t * 4 / 3 * 441 / 80000; };
+    sound_power_on();
+    sound_beeper(1000, true);
+    sound_skip(10 * FRAME_TSTATES);
+    const SoundBlock quiet = sound_render(11 * FRAME_TSTATES);
+    ASSERT_EQ(quiet.frames, samples_to(11 * FRAME_TSTATES) - samples_to(10 * FRAME_TSTATES));
+    int loudest = 0;
+    for (size_t i = 0; i < 2 * quiet.frames; ++i) loudest = std::max(loudest, std::abs(int{quiet.samples[i]}));
+    EXPECT_EQ(loudest, 0);
+    const uint64_t stamp = 11 * FRAME_TSTATES + 5000;
+    sound_beeper(stamp, false);
+    const SoundBlock b = sound_render(12 * FRAME_TSTATES);
+    size_t fall = 0;
+    while (fall < b.frames && b.samples[2 * fall] > -1000) ++fall;
+    EXPECT_NEAR(static_cast<double>(fall),
+                static_cast<double>(stamp) * SOUND_RATE / SOUND_TSTATE_HZ + 15 -
+                    static_cast<double>(samples_to(11 * FRAME_TSTATES)),
+                2);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "sam/frame.h"
+#include "sam/events.h"
+#include "sam/frame_geometry.h"
 #include "sam/ports.h"
+#include "sam/processor.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
 #include "test_support.h"
@@ -21,7 +23,7 @@ protected:
     void SetUp() override {
         fresh_machine();
         sound_power_on();
-        frame_start_tstate = 0;
+        cpu.tstates = 0;
     }
     void TearDown() override { release_machine(); }
 };
@@ -99,13 +101,14 @@ INSTANTIATE_TEST_SUITE_P(Values, SoundBeeperPort,
                                            BeeperCase{0xEF, false}),
                          [](const auto& info) { return "value_" + std::to_string(info.param.value); });
 
-// Writes are stamped with emulated_now(): one made in a later frame is
-// heard from that frame on, not from the start.
+// Writes are stamped with the processor's T-state: one made well into a
+// later frame is heard from that T-state on, not from the frame's start.
 TEST_F(SoundPorts, WritesAreStampedWithEmulatedTime) {
-    frame_start_tstate = 5 * T_STATES_PER_FRAME;
+    const uint64_t t = 5 * T_STATES_PER_FRAME + 60000;
+    cpu.tstates = t;
     port_out(254, 0, 0x10);
     const Stereo s = render_from(0, 0.5);
-    const double expected = static_cast<double>(5 * T_STATES_PER_FRAME) * SOUND_RATE / SOUND_TSTATE_HZ + 15;
+    const double expected = static_cast<double>(t) * SOUND_RATE / SOUND_TSTATE_HZ + 15;
     size_t onset = 0;
     while (onset < s.left.samples.size() && s.left.samples[onset] < 1000) ++onset;
     EXPECT_NEAR(static_cast<double>(onset), expected, 2);

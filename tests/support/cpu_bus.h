@@ -107,6 +107,21 @@ inline void run_at(uint16_t at, std::initializer_list<uint8_t> bytes) {
     z80_step();
 }
 
+// The same, run with no deadline, so a repeating block instruction does all
+// its elements in one go: a HALT placed after the bytes ends the run, and is
+// then taken back (PC on it, its 4 T-states uncounted), so the record is as
+// the instruction left it.
+inline void run_whole_at(uint16_t at, std::initializer_list<uint8_t> bytes) {
+    poke(at, bytes);
+    const auto halt_at = static_cast<uint16_t>(at + bytes.size());
+    poke(halt_at, {0x76});
+    cpu.PC = at;
+    orvane::z80_run(cpu, bus);
+    cpu.halted = 0;
+    cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
+    cpu.tstates -= 4;
+}
+
 inline void clear_dirty() {
     for (uint8_t& w : bus.written) w = 0;
 }

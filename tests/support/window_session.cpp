@@ -39,8 +39,8 @@ bool start_emulator(Child& program, const TempDir& dir, const std::string& rom0_
     if (!write_rom(dir.file("sam_rom0.rom"), rom0_code) || !write_rom(dir.file("sam_rom1.rom"), "")) return false;
     ChildSetup setup;
     setup.directory = dir.path;
-    // Silent unless the test says otherwise.
-    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off", "ORVANE_ROM_DIR"};
+    // Silent and at the machine's own speed unless the test says otherwise.
+    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off", "ORVANE_ROM_DIR", "ORVANE_SPEED"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     return program.start(emulator_program(), {}, setup);
 }
@@ -94,9 +94,10 @@ bool WindowSession::start(const std::vector<std::string>& environment, const std
     ChildSetup setup;
     setup.directory = dir.path;
     // Nothing is played on the host's speakers, and no line about them
-    // appears, unless a test asks for the sound device.
+    // appears, unless a test asks for the sound device; the machine runs at
+    // its own speed unless a test asks for max.
     setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE", "ORVANE_SOUND=off",
-                         "ORVANE_WAV", "ORVANE_ROM_DIR"};
+                         "ORVANE_WAV", "ORVANE_ROM_DIR", "ORVANE_SPEED"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     if (!program_.start(emulator_program(), arguments, setup)) {
         why_not = program_.why_not();
