@@ -48,6 +48,7 @@ const char* const keys_help =
     "The emulator's own keys (the machine never sees them):\n"
     "  F1            quick-load the file samfile into RAM at 32768 (CALL 32768)\n"
     "  F2, F3        choose a disk image for drive 1, 2; with Shift, take it out\n"
+    "  F4            switch between the machine's own speed and max speed\n"
     "  F6            mute or unmute the speakers\n"
     "  F10           quit\n"
     "  F11           reset the machine\n"
