@@ -15,7 +15,7 @@
 #include <string>
 
 #include "disk/disk_image.h"
-#include "host/image_file.h"
+#include "files/image_file.h"
 
 namespace {
 

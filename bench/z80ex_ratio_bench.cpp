@@ -25,8 +25,9 @@
 #include "cpm_bus.h"
 #include "cpm_image.h"
 #include "cpu/z80.h"
+#include "files/printer.h"
 #include "host/pacing.h"
-#include "host/printer.h"
+#include "host/window_face.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
@@ -82,6 +83,8 @@ bool load_machine(benchmark::State& state) {
     for (int page = 0; page < 4; ++page) std::memcpy(page_table[page]->data, image.memory + page * PAGE_SIZE, PAGE_SIZE);
     cpu.PC = image.pc;
     cpu.SP = image.sp;
+    // The frame work of the window, with no window open: at max speed.
+    use_window_face();
     set_speed(Speed::max);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "sam/settings.h"
 #include "cpu_bus.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr size_t HEADER = 30;
 constexpr unsigned MAX_STEPS = 2048;
+// The header's register pairs end where its interrupt state byte is.
+static_assert(2 * std::size(cputest::register_pairs) == 24);
 
 uint8_t space[2 * 65536];
 uint8_t rom0_copy[PAGE_SIZE], rom1_copy[PAGE_SIZE], blank_copy[PAGE_SIZE];
@@ -69,18 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* code = data + HEADER;
     const size_t code_size = size - HEADER;
 
-    cpu.AF = word(h + 0);
-    cpu.BC = word(h + 2);
-    cpu.DE = word(h + 4);
-    cpu.HL = word(h + 6);
-    cpu.IX = word(h + 8);
-    cpu.IY = word(h + 10);
-    cpu.PC = word(h + 12);
-    cpu.SP = word(h + 14);
-    cpu.AF_alt = word(h + 16);
-    cpu.BC_alt = word(h + 18);
-    cpu.DE_alt = word(h + 20);
-    cpu.HL_alt = word(h + 22);
+    // The twelve pairs, low byte first, then the interrupt state and I.
+    for (size_t i = 0; i < std::size(cputest::register_pairs); ++i) cpu.*cputest::register_pairs[i] = word(h + 2 * i);
     cpu.int_state = h[24];
     cpu.I = h[25];
     const unsigned steps = 1 + (word(h + 26) % MAX_STEPS);

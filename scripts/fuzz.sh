@@ -5,13 +5,13 @@
 # target is kept in build-fuzz/artifacts/<target>/ and makes the script fail.
 #
 #   scripts/fuzz.sh [SECONDS-EACH] [TARGET...]
-#   targets: cpu keyboard quickload disk_image disk_ports sound
+#   targets: cpu keyboard quickload disk_image disk_ports sound script
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload disk_image disk_ports sound)
+[ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload disk_image disk_ports sound script)
 
 "$top/scripts/setup.sh" fuzz
 build="$top/build-fuzz"
@@ -22,7 +22,7 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >
 # The processor's inputs are a register header and code: room for a few
 # hundred instructions. The image target builds whole images from short
 # inputs itself.
-declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192 [disk_image]=4096 [disk_ports]=4096 [sound]=3000)
+declare -A max_len=([cpu]=1024 [keyboard]=4096 [quickload]=8192 [disk_image]=4096 [disk_ports]=4096 [sound]=3000 [script]=4096)
 
 pids=()
 for t in "${targets[@]}"; do

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "disk/dos_directory.h"
-#include "host/image_file.h"
+#include "files/image_file.h"
 
 using namespace orvane;
 

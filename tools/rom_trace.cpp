@@ -15,8 +15,6 @@
 // The processor runs on a bus of the tool's own that passes everything to the
 // machine's and notes the port accesses on the way, so the machine behaves
 // exactly as in the emulator.
-#include <allegro.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +22,9 @@
 #include <vector>
 
 #include "cpu/z80.h"
-#include "host/display.h"
-#include "host/png_file.h"
-#include "host/printer.h"
+#include "files/png_file.h"
+#include "files/printer.h"
+#include "headless/headless_face.h"
 #include "sam/frame.h"
 #include "sam/frame_run.h"
 #include "sam/keyboard.h"
@@ -224,12 +222,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The reset sets the graphics mode, as in the emulator; it needs an X
-    // display (xvfb-run).
-    if (display_init() != 0) {
-        std::fprintf(stderr, "rom-trace: no graphics mode (is there an X display?)\n");
-        return 1;
-    }
+    // The headless face: the picture in memory, no X display needed.
+    use_headless_face();
     if (alloc_pages(RAM_PAGES) != 0 || load_roms(".") != 0) {
         std::fprintf(stderr, "rom-trace: no pages or no ROM images here\n");
         return 1;

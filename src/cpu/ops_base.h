@@ -343,17 +343,23 @@ ORVANE_INLINE void ccf(C& c) {
 }
 
 // ---- jumps, calls and returns ----
-// A condition that fails steps over the operand without reading it.
+
+// Whether a conditional transfer goes: if it does, the T-states it takes
+// beyond the short way are counted; if not, PC steps over the operand
+// without reading it.
+template <unsigned ExtraTstates, unsigned OperandBytes, class C>
+ORVANE_INLINE bool goes(C& c, bool condition) {
+    if (condition) {
+        c.tstates += ExtraTstates;
+        return true;
+    }
+    c.PC = static_cast<uint16_t>(c.PC + OperandBytes);
+    return false;
+}
 
 template <class C>
 ORVANE_INLINE void jp(C& c) {
     c.PC = fetch16(c);
-}
-
-template <unsigned CC, class C>
-ORVANE_INLINE void jp_cc(C& c) {
-    if (condition<CC>(c)) c.PC = fetch16(c);
-    else c.PC = static_cast<uint16_t>(c.PC + 2);
 }
 
 template <class C>
@@ -362,26 +368,11 @@ ORVANE_INLINE void jr(C& c) {
     c.PC = static_cast<uint16_t>(c.PC + e);
 }
 
-template <unsigned CC, class C>
-ORVANE_INLINE void jr_cc(C& c) {
-    if (condition<CC>(c)) {
-        jr(c);
-        c.tstates += 5;
-    } else {
-        ++c.PC;
-    }
-}
-
 template <class C>
 ORVANE_INLINE void djnz(C& c) {
     uint8_t b = static_cast<uint8_t>(hi(c.BC) - 1);
     set_hi(c.BC, b);
-    if (b != 0) {
-        jr(c);
-        c.tstates += 5;
-    } else {
-        ++c.PC;
-    }
+    if (goes<5, 1>(c, b != 0)) jr(c);
 }
 
 template <Hl X, class C>
@@ -396,27 +387,9 @@ ORVANE_INLINE void call(C& c) {
     c.PC = nn;
 }
 
-template <unsigned CC, class C>
-ORVANE_INLINE void call_cc(C& c) {
-    if (condition<CC>(c)) {
-        call(c);
-        c.tstates += 7;
-    } else {
-        c.PC = static_cast<uint16_t>(c.PC + 2);
-    }
-}
-
 template <class C>
 ORVANE_INLINE void ret(C& c) {
     c.PC = pop16(c);
-}
-
-template <unsigned CC, class C>
-ORVANE_INLINE void ret_cc(C& c) {
-    if (condition<CC>(c)) {
-        ret(c);
-        c.tstates += 6;
-    }
 }
 
 template <unsigned T, class C>
@@ -502,7 +475,7 @@ ORVANE_INLINE void base_fields(C& c) {
             else if constexpr (y == 1) ex_af(c);
             else if constexpr (y == 2) djnz(c);
             else if constexpr (y == 3) jr(c);
-            else jr_cc<y - 4>(c);
+            else if (goes<5, 1>(c, condition<y - 4>(c))) jr(c);  // JR cc
         } else if constexpr (z == 1) {
             if constexpr (q == 0) ld_rp_nn<X, p>(c);
             else add_hl_rp<X, p>(c);
@@ -538,7 +511,7 @@ ORVANE_INLINE void base_fields(C& c) {
         }
     } else {
         if constexpr (z == 0) {
-            ret_cc<y>(c);
+            if (goes<6, 0>(c, condition<y>(c))) ret(c);
         } else if constexpr (z == 1) {
             if constexpr (q == 0) pop_qq<X, p>(c);
             else if constexpr (p == 0) ret(c);
@@ -546,7 +519,7 @@ ORVANE_INLINE void base_fields(C& c) {
             else if constexpr (p == 2) jp_hl<X>(c);
             else ld_sp_hl<X>(c);
         } else if constexpr (z == 2) {
-            jp_cc<y>(c);
+            if (goes<0, 2>(c, condition<y>(c))) jp(c);
         } else if constexpr (z == 3) {
             if constexpr (y == 0) jp(c);
             else if constexpr (y == 1) exec_cb(c);
@@ -557,7 +530,7 @@ ORVANE_INLINE void base_fields(C& c) {
             else if constexpr (y == 6) di(c);
             else ei(c);
         } else if constexpr (z == 4) {
-            call_cc<y>(c);
+            if (goes<7, 2>(c, condition<y>(c))) call(c);
         } else if constexpr (z == 5) {
             if constexpr (q == 0) push_qq<X, p>(c);
             else if constexpr (p == 0) call(c);

@@ -25,12 +25,7 @@ ORVANE_INLINE void cb_op(C& c) {
 
 template <class C>
 ORVANE_INLINE void exec_cb(C& c) {
-    switch (fetch8(c)) {
-#define ORVANE_CASE(n) \
-    case n: cb_op<n>(c); break;
-        ORVANE_EACH_256(ORVANE_CASE)
-#undef ORVANE_CASE
-    }
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { cb_op<Op>(c); });
 }
 
 }  // namespace orvane::core

@@ -245,12 +245,7 @@ ORVANE_INLINE void ed_op(C& c) {
 
 template <class C>
 ORVANE_INLINE void exec_ed(C& c) {
-    switch (fetch8(c)) {
-#define ORVANE_CASE(n) \
-    case n: ed_op<n>(c); break;
-        ORVANE_EACH_256(ORVANE_CASE)
-#undef ORVANE_CASE
-    }
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { ed_op<Op>(c); });
 }
 
 }  // namespace orvane::core

@@ -30,12 +30,7 @@ ORVANE_INLINE void index_op(C& c) {
 
 template <Hl X, class C>
 ORVANE_INLINE void exec_index(C& c) {
-    switch (fetch8(c)) {
-#define ORVANE_CASE(n) \
-    case n: index_op<n, X>(c); break;
-        ORVANE_EACH_256(ORVANE_CASE)
-#undef ORVANE_CASE
-    }
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { index_op<Op, X>(c); });
 }
 
 }  // namespace orvane::core

@@ -23,12 +23,7 @@ template <Hl X, class C>
 ORVANE_INLINE void exec_indexcb(C& c) {
     auto d = static_cast<int8_t>(fetch8(c));
     auto address = static_cast<uint16_t>(hl_reg<X>(c) + d);
-    switch (fetch8(c)) {
-#define ORVANE_CASE(n) \
-    case n: indexcb_op<n>(c, address); break;
-        ORVANE_EACH_256(ORVANE_CASE)
-#undef ORVANE_CASE
-    }
+    dispatch_opcode(fetch8(c), [&]<unsigned Op>() ORVANE_INLINE_LAMBDA { indexcb_op<Op>(c, address); });
 }
 
 }  // namespace orvane::core

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/notice.h"
+#include "files/wav_record.h"
+#include "files/notice.h"
 #include "host/speakers.h"
-#include "host/wav_record.h"
 #include "sam/events.h"
 #include "sam/settings.h"
 #include "sound/sound.h"

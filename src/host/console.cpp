@@ -7,12 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace orvane {
+#include "files/notice.h"
 
-bool colour_wanted(int fd) {
-    const char* no_colour = std::getenv("NO_COLOR");
-    return isatty(fd) && !(no_colour && *no_colour);
-}
+namespace orvane {
 
 void textattr(int attribute) {
     if (!colour_wanted(STDOUT_FILENO)) return;

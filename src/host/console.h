@@ -5,8 +5,6 @@
 namespace orvane {
 
 void textattr(int attribute);
-// Colours on a terminal, unless NO_COLOR is set to anything.
-bool colour_wanted(int fd);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace orvane

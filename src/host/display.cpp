@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/display_loss.h"
-#include "host/notice.h"
+#include "files/notice.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -29,17 +29,6 @@ void release_bitmaps() {
 }
 
 }  // namespace
-
-int parse_window_scale(const char* text) {
-    if (!text || !*text) return 0;
-    int value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        value = value * 10 + (*p - '0');
-        if (value > MAX_WINDOW_SCALE) return 0;
-    }
-    return value >= 1 ? value : 0;
-}
 
 std::string no_display_reason(const char* display, bool started, const char* allegro_said) {
     if (!display || !*display)

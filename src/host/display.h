@@ -19,10 +19,6 @@ extern int32_t display_initialised;
 int display_init();
 void display_shutdown();
 
-// A scale's text as a scale, 1 to 6; 0 when it is not a whole number in
-// that range.
-int parse_window_scale(const char* text);
-
 // Why there is no graphics mode, for the line on stderr: `display` is
 // DISPLAY's value (null when unset), `started` whether Allegro's system
 // driver came up, `allegro_said` its own error text.

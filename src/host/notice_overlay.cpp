@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "host/notice.h"
+#include "files/notice.h"
 #include "video/screen.h"
 
 namespace orvane {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "host/audio.h"
-#include "host/notice.h"
+#include "files/notice.h"
 #include "sam/events.h"
 #include "sam/settings.h"
 

@@ -6,8 +6,6 @@
 #include <optional>
 
 #include "disk/drives.h"
-#include "host/display.h"
-#include "host/pacing.h"
 
 namespace orvane {
 
@@ -15,7 +13,17 @@ namespace {
 
 constexpr const char* USAGE = "usage: orvane [OPTIONS] [DISK1 [DISK2]]\n";
 
-enum : int { OPT_ROM_DIR = 256, OPT_SCALE, OPT_FULLSCREEN, OPT_SPEED, OPT_PRINTER, OPT_WAV, OPT_NO_SOUND };
+enum : int {
+    OPT_ROM_DIR = 256,
+    OPT_SCALE,
+    OPT_FULLSCREEN,
+    OPT_SPEED,
+    OPT_PRINTER,
+    OPT_WAV,
+    OPT_NO_SOUND,
+    OPT_HEADLESS,
+    OPT_SCRIPT
+};
 
 // One table for getopt_long and for --help, so neither can miss an option.
 struct OptionHelp {
@@ -40,6 +48,10 @@ const OptionHelp options[] = {
      "record the sound into a WAV file"},
     {{"no-sound", no_argument, nullptr, OPT_NO_SOUND}, "--no-sound", "ORVANE_SOUND=off",
      "nothing through the speakers"},
+    {{"headless", no_argument, nullptr, OPT_HEADLESS}, "--headless", nullptr,
+     "no window: the machine in emulated time"},
+    {{"script", required_argument, nullptr, OPT_SCRIPT}, "--script FILE|-", nullptr,
+     "with --headless: the run's script (- for stdin)"},
     {{"help", no_argument, nullptr, 'h'}, "-h, --help", nullptr, "this text"},
     {{"version", no_argument, nullptr, 'V'}, "-V, --version", nullptr, "the program's name and version"},
 };
@@ -90,9 +102,9 @@ const char* lookup(char** environment, const char* name) {
 }
 
 bool parse_max_speed(const char* text, bool& max) {
-    Speed speed = Speed::real;
-    if (!parse_speed(text, speed)) return false;
-    max = speed == Speed::max;
+    if (std::strcmp(text, "real") == 0) max = false;
+    else if (std::strcmp(text, "max") == 0) max = true;
+    else return false;
     return true;
 }
 
@@ -116,6 +128,8 @@ CommandLine parse_command_line(int argc, char** argv, char** environment) {
     option longs[std::size(options) + 1] = {};
     for (size_t i = 0; i < std::size(options); ++i) longs[i] = options[i].spec;
     Chosen chosen;
+    bool headless = false;
+    std::string script;
     // A fresh scan each call (glibc's way to reset getopt), with our own
     // messages instead of getopt's.
     optind = 0;
@@ -170,7 +184,15 @@ CommandLine parse_command_line(int argc, char** argv, char** environment) {
             case OPT_NO_SOUND:
                 chosen.sound = false;
                 break;
+            case OPT_HEADLESS:
+                headless = true;
+                break;
+            case OPT_SCRIPT:
+                if (!*optarg) return bad("--script needs a file (or - for standard input)");
+                script = optarg;
+                break;
             case ':':
+                if (optopt == OPT_SCRIPT) return bad("--script needs a file (or - for standard input)");
                 return bad(word.substr(0, word.find('=')) + " needs a value");
             default:
                 // getopt names a known long option given a value it does not
@@ -182,8 +204,12 @@ CommandLine parse_command_line(int argc, char** argv, char** environment) {
         }
     }
 
+    if (!script.empty() && !headless) return bad("--script runs only with --headless");
     CommandLine line;
+    line.any_argument = argc > 1;
     Settings& s = line.settings;
+    s.headless = headless;
+    s.script = script;
     for (int i = optind; i < argc; ++i) s.disks.emplace_back(argv[i]);
     if (s.disks.size() > static_cast<size_t>(DRIVE_COUNT)) {
         CommandLine fault;

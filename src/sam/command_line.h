@@ -1,5 +1,6 @@
 // The command line: `orvane [OPTIONS] [DISK1 [DISK2]]`, each option with
-// its environment variable, the option winning.
+// its environment variable, the option winning; the images in drives 1 and
+// 2 at power-on, and the face to run behind (the window, or --headless).
 #pragma once
 
 #include <unistd.h>
@@ -23,6 +24,7 @@ struct CommandLine {
     std::string text;
     // Environment values that were not used, one line each for stderr.
     std::vector<std::string> warnings;
+    bool any_argument = false;  // a word after the program's name
 };
 
 // The words of argv and the variables of `environment` ("NAME=value"

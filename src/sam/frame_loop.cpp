@@ -9,23 +9,17 @@
 #include <string>
 
 #include "disk/drives.h"
-#include "host/audio.h"
-#include "host/disk_chooser.h"
-#include "host/disk_files.h"
-#include "host/display.h"
-#include "host/joystick.h"
-#include "host/notice.h"
-#include "host/notice_overlay.h"
-#include "host/pacing.h"
+#include "files/disk_files.h"
+#include "files/notice.h"
+#include "sam/face.h"
 #include "sam/frame.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/ports.h"
-#include "sam/shell.h"
 #include "sam/processor.h"
+#include "sam/shell.h"
 #include "sound/sound.h"
-#include "video/screen.h"
 
 namespace orvane {
 
@@ -37,7 +31,7 @@ bool paused = false;
 void take_pause_presses() {
     if (pause_presses.exchange(0, std::memory_order_acq_rel) % 2 == 0) return;
     paused = !paused;
-    audio_pause(paused);
+    if (face.pause) face.pause(paused);
     notice(paused ? "paused (Pause resumes)" : "running");
 }
 
@@ -46,24 +40,26 @@ void take_pause_presses() {
 bool machine_paused() { return paused; }
 
 void z80_run() {
-    pacing_start();
+    if (face.pace_start) face.pace_start();
     for (;;) {
         if (paused) {
             // The machine stands still, its picture kept: a frame's time
-            // goes by on the host's clock, and the requests that change the
-            // machine (reset, NMI, quick-load, disks) wait in their word for
-            // the resume. A quit does not wait.
+            // goes by, and the requests that change the machine (reset,
+            // NMI, quick-load, disks) wait in their word for the resume. A
+            // quit does not wait.
             if (machine_requests.fetch_and(~REQUEST_QUIT, std::memory_order_acq_rel) & REQUEST_QUIT) return;
-            audio_idle();
             take_pause_presses();
-            notice_overlay_frame(notice_clock());
-            pace_paused_frame();
+            if (face.paused_frame) face.paused_frame();
             continue;
         }
-        processor_run_until(frame_start(cpu.tstates) + T_STATES_PER_FRAME);
-        if (!frame_work()) return;
-        pace_frame();
+        if (!run_frame()) return;
+        if (face.pace_frame) face.pace_frame();
     }
+}
+
+bool run_frame() {
+    processor_run_until(frame_start(cpu.tstates) + T_STATES_PER_FRAME);
+    return frame_work();
 }
 
 namespace {
@@ -82,7 +78,8 @@ void disk_requests(uint32_t requests) {
         }
         if (!(requests & insert_request(d))) continue;
         std::string path;
-        if (choose_image_file(d, path) && disk_insert_file(d, path)) notice(drive + path + " inserted");
+        if (face.choose_disk && face.choose_disk(d, path) && disk_insert_file(d, path))
+            notice(drive + path + " inserted");
         // Keys that went to the chooser never reach the machine; none is
         // left held down for it either.
         keyboard_clear();
@@ -90,45 +87,44 @@ void disk_requests(uint32_t requests) {
     disk_files_tick();
 }
 
-void quick_load() {
-    // Opened without waiting: a "samfile" that is a named pipe with no
-    // writer would otherwise stop the machine until one came. Reads of a
-    // regular file are not changed by it.
-    const int fd = open("samfile", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}  // namespace
+
+bool quick_load(const char* path) {
+    // Opened without waiting: a file that is a named pipe with no writer
+    // would otherwise stop the machine until one came. Reads of a regular
+    // file are not changed by it.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int open_error = errno;
     std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (fd >= 0 && !f) close(fd);
     if (!f) {
         std::printf("Can't open file!\n");
         std::fflush(stdout);
-        problem("quick-load failed: cannot open samfile in " + current_directory() + ": " +
+        problem(std::string("quick-load failed: cannot open ") + path + " in " + current_directory() + ": " +
                 std::strerror(fd >= 0 ? errno : open_error));
-        return;
+        return false;
     }
     struct stat st {};
     const bool measured = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (load_into_pages(f, 1, 0, -1) != 0) {
+    const bool loaded = load_into_pages(f, 1, 0, -1) == 0;
+    if (!loaded) {
         std::printf("File loading error!\n");
         std::fflush(stdout);
-        problem("quick-load failed: samfile in " + current_directory() + " is " +
+        problem(std::string("quick-load failed: ") + path + " in " + current_directory() + " is " +
                 (measured ? "empty" : "no plain file") + "; nothing was loaded");
     } else {
-        notice("quick-load: " + std::to_string(st.st_size) + (st.st_size == 1 ? " byte" : " bytes") +
-               " of samfile at 32768 (CALL 32768)");
+        notice("quick-load: " + std::to_string(st.st_size) + (st.st_size == 1 ? " byte" : " bytes") + " of " +
+               path + " at 32768 (CALL 32768)");
     }
     std::fclose(f);
+    return loaded;
 }
-
-}  // namespace
 
 bool frame_work() {
     take_pause_presses();
-    joystick_poll();
-    screen_refresh();
-    notice_overlay_frame(notice_clock());
-    audio_frame(frame_start(cpu.tstates));
+    if (face.show_picture) face.show_picture();
+    if (face.take_sound) face.take_sound(frame_start(cpu.tstates));
     keyboard_frame();
-    speed_frame();
     const uint32_t requests = machine_requests.exchange(0, std::memory_order_acq_rel);
     if (requests & REQUEST_QUIT) return false;
     if (requests & REQUEST_RESET) {
@@ -139,7 +135,7 @@ bool frame_work() {
     }
     if (requests & REQUEST_NMI) processor_nmi();
     disk_requests(requests);
-    if (requests & REQUEST_LOAD) quick_load();
+    if (requests & REQUEST_LOAD) quick_load("samfile");
     return true;
 }
 
@@ -147,7 +143,8 @@ void machine_reset() {
     reset_registers();
     reset_paging();
     interrupts_reset();
-    if (const int error = display_init()) fatal_exit(error);
+    if (face.reset_picture)
+        if (const int error = face.reset_picture()) fatal_exit(error);
     if (printer_service) printer_service(PRINTER_INIT, 0, 0);
     drives_reset();
     sound_reset(machine_now());

@@ -227,6 +227,39 @@ void key_change(int32_t code, bool down) {
     }
 }
 
+struct NamedKey {
+    const char* name;
+    Key key;
+};
+
+constexpr NamedKey named_keys[] = {
+    {"SHIFT", SHIFT},   {"Z", K_Z},         {"X", K_X},           {"C", K_C},          {"V", K_V},
+    {"F1", F1},         {"F2", F2},         {"F3", F3},           {"A", K_A},          {"S", K_S},
+    {"D", K_D},         {"F", K_F},         {"G", K_G},           {"F4", F4},          {"F5", F5},
+    {"F6", F6},         {"Q", K_Q},         {"W", K_W},           {"E", K_E},          {"R", K_R},
+    {"T", K_T},         {"F7", F7},         {"F8", F8},           {"F9", F9},          {"1", K_1},
+    {"2", K_2},         {"3", K_3},         {"4", K_4},           {"5", K_5},          {"ESC", ESC},
+    {"TAB", TAB},       {"CAPS", CAPS},     {"0", K_0},           {"9", K_9},          {"8", K_8},
+    {"7", K_7},         {"6", K_6},         {"MINUS", MINUS},     {"PLUS", PLUS},      {"DELETE", DELETE},
+    {"P", K_P},         {"O", K_O},         {"I", K_I},           {"U", K_U},          {"Y", K_Y},
+    {"EQUALS", EQUALS}, {"QUOTES", QUOTES}, {"F0", F0},           {"RETURN", ENTER},   {"L", K_L},
+    {"K", K_K},         {"J", K_J},         {"H", K_H},           {"SEMICOLON", SEMICOLON},
+    {"COLON", COLON},   {"EDIT", EDIT},     {"SPACE", SPACE},     {"SYMBOL", SYMBOL},  {"M", K_M},
+    {"N", K_N},         {"B", K_B},         {"COMMA", COMMA},     {"PERIOD", PERIOD},  {"INV", INV},
+    {"CNTRL", CNTRL},   {"UP", UP},         {"DOWN", DOWN},       {"LEFT", LEFT},      {"RIGHT", RIGHT},
+};
+
+bool same_name(std::string_view a, const char* b) {
+    for (char c : a) {
+        if (!*b) return false;
+        const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (upper != *b++) return false;
+    }
+    return *b == 0;
+}
+
+Key key_of(int key) { return Key{static_cast<uint8_t>(key / 8), static_cast<uint8_t>(key % 8)}; }
+
 }  // namespace
 
 void joystick_move(uint8_t held) {
@@ -237,6 +270,15 @@ void joystick_move(uint8_t held) {
         if (changed & (1u << i)) (held & (1u << i)) ? press(keys[i]) : release(keys[i]);
     was = held;
 }
+
+int machine_key_named(std::string_view name) {
+    for (const NamedKey& k : named_keys)
+        if (same_name(name, k.name)) return k.key.row * 8 + k.key.bit;
+    return -1;
+}
+
+void machine_key_down(int key) { press(key_of(key)); }
+void machine_key_up(int key) { release(key_of(key)); }
 
 void key_press(int32_t code) { key_change(code, true); }
 void key_release(int32_t code) { key_change(code, false); }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace orvane {
 
@@ -33,6 +34,16 @@ void key_event(int32_t code, int32_t pressed);
 // a PC key held on the same key is left alone while the stick rests.
 enum : uint8_t { JOYSTICK_LEFT = 1, JOYSTICK_RIGHT = 2, JOYSTICK_DOWN = 4, JOYSTICK_UP = 8, JOYSTICK_FIRE = 16 };
 void joystick_move(uint8_t held);
+// The machine's own keys by the names they have on its keyboard: SHIFT,
+// SYMBOL, CNTRL, EDIT, RETURN, SPACE, ESC, TAB, CAPS, DELETE, INV, F0-F9,
+// UP, DOWN, LEFT, RIGHT, the letters A-Z, the digits 0-9 and MINUS, PLUS,
+// EQUALS, QUOTES, SEMICOLON, COLON, COMMA, PERIOD; any case. The key as its
+// row times 8 plus its bit, -1 for a name the keyboard has not.
+int machine_key_named(std::string_view name);
+// Straight onto the matrix, past the PC keys' mapping; a press is held for
+// a frame's scan like any other.
+void machine_key_down(int key);
+void machine_key_up(int key);
 void key_press(int32_t code);
 void key_release(int32_t code);
 

@@ -21,8 +21,14 @@ struct Settings {
     std::string wav;                      // the sound's recording; empty: none
     bool sound = true;                    // false: the speakers are not opened
     std::vector<std::string> disks;       // drive 1 first
+    bool headless = false;                // no window: a run in emulated time
+    std::string script;                   // the headless run's; "-": standard input
 };
 
 extern Settings settings;
+
+// A scale's text as a scale, 1 to 6; 0 when it is not a whole number in
+// that range.
+int parse_window_scale(const char* text);
 
 }  // namespace orvane

@@ -1,25 +1,24 @@
 #include "sam/shell.h"
 
-#include <allegro.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "host/console.h"
-#include "host/disk_files.h"
-#include "host/display.h"
-#include "host/keycapture.h"
-#include "host/session.h"
-#include "sam/events.h"
-#include "sam/keyboard.h"
+#include "files/disk_files.h"
+#include "files/notice.h"
+#include "files/printer.h"
+#include "files/rom_search.h"
+#include "sam/face.h"
 #include "sam/memory.h"
+#include "sam/ports.h"
+#include "sam/settings.h"
+#include "sound/sound.h"
 
 namespace orvane {
 
 int32_t error_code = 0;
-int saved_argc = 0;
-char** saved_argv = nullptr;
-int32_t handlers_installed = 0;
+Face face{};
 
 const char* error_text(int number) {
     switch (number) {
@@ -38,39 +37,45 @@ void fatal_exit(int number) {
 
 void exit_handler() {
     disk_files_save_all();
-    // Allegro's own exit hook runs before this one and has already left the
-    // graphics mode; setting a mode once Allegro is gone crashes it.
-    if (saved_argc > 1 && system_driver) display_shutdown();
-    textattr(0x1E);
-    cprintf(" Orvane v0.00\r\n");
-    textattr(0x08);
-    cprintf(" Problems and questions: the Orvane developers, through the project's issue tracker\r\n\n");
-    textattr(0x07);
+    if (face.close) face.close();
     free_pages();
     if (error_code != 0) std::printf("Error no.%i: %s", error_code, error_text(error_code));
     std::fflush(stdout);
 }
 
-void install_handlers() {
-    if (handlers_installed) return;
-    handlers_installed = 1;
-#ifdef ALLEGRO_DOS
-    i_love_bill = TRUE;
-#endif
-    // Frames come from the processor's clock; Allegro's timer is there for
-    // its own use (the file chooser's dialog).
-    ::install_timer();
-    install_keyboard(key_event);
-    install_quit_requests();
-    std::atexit(remove_handlers);
+namespace {
+
+// Finds the ROM and loads it into its pages: 0, or 7 with a line on stderr
+// that says which files were tried or which one is at fault.
+int find_and_load_roms() {
+    const std::vector<std::string> places = rom_places_here(settings.rom_dir);
+    const RomSearch roms = find_roms(places);
+    if (roms.dir.empty()) {
+        problem(rom_missing_message(roms, user_rom_dir_here()));
+        return 7;
+    }
+    if (!settings.rom_dir.empty() && roms.dir != places.front())
+        notice("no ROM in " + places.front() + "; using the one in " + roms.dir);
+    const int error = load_roms(roms.dir.c_str());
+    if (error != 0) problem(rom_fault_message(roms.dir));
+    return error;
 }
 
-void remove_handlers() {
-    if (!handlers_installed) return;
-    handlers_installed = 0;
-    remove_quit_requests();
-    ::remove_timer();
-    remove_keyboard();
+}  // namespace
+
+int machine_power_on(const CommandLine& line, const char* rom_directory) {
+    if (const int error = alloc_pages(RAM_PAGES)) {
+        problem("not enough memory for the machine's 512 KB of RAM and its ROM; close other programs and start again");
+        return error;
+    }
+    if (const int error = rom_directory ? load_roms(rom_directory) : find_and_load_roms()) return error;
+    // A disk that cannot be read leaves its drive empty; the machine starts
+    // all the same.
+    const std::vector<std::string>& disks = line.settings.disks;
+    for (size_t d = 0; d < disks.size(); ++d) disk_insert_file(static_cast<int>(d), disks[d]);
+    sound_power_on();
+    printer_service = biosprint;
+    return 0;
 }
 
 }  // namespace orvane

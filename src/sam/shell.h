@@ -6,14 +6,11 @@
 namespace orvane {
 
 extern int32_t error_code;
-extern int saved_argc;
-extern char** saved_argv;
-extern int32_t handlers_installed;
 
 [[noreturn]] void fatal_exit(int number);
+// At exit: the disks saved, the face closed, the machine's memory freed and
+// the error, if any, reported.
 void exit_handler();
-void install_handlers();
-void remove_handlers();
 
 // The text printed after "Error no.%i: " for an error number.
 const char* error_text(int number);

@@ -1,5 +1,7 @@
 #include "video/screen.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "sam/memory.h"
@@ -51,6 +53,14 @@ bool display_init_on(BITMAP* pc, BITMAP* window, int scale) {
     if (!screen_window) return false;
     clut_reset();
     return true;
+}
+
+bool display_init_offscreen() {
+    static BITMAP* own = nullptr;
+    if (!system_driver && install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) return false;
+    set_color_depth(8);
+    if (!own) own = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
+    return own && display_init_on(own, nullptr, 1);
 }
 
 void display_release() {

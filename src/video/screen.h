@@ -31,6 +31,10 @@ extern int32_t window_scale;
 // otherwise it is `scale` times the size of `pc`. False when there is no
 // memory for the display's own bitmaps.
 bool display_init_on(BITMAP* pc, BITMAP* window, int scale);
+// The display on a PC screen of its own in memory, shown nowhere, for a face
+// without a window; Allegro is started without a system driver if it has
+// not been, so no display is needed. False when it cannot be set up.
+bool display_init_offscreen();
 // Lets go of what the display built on the PC screen, before that screen
 // goes (a new graphics mode, or the end).
 void display_release();

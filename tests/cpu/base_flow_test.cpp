@@ -160,20 +160,14 @@ TEST_F(FlowTest, PushAndPopPairs) {
 // LD r,r' for all 63 pairs: the destination gets the source, nothing else
 // changes; (HL) on either side is memory.
 TEST_F(FlowTest, LoadRegisterToRegister) {
-    const uint8_t before[8] = {0x10, 0x20, 0x30, 0x40, 0x90, 0x60, 0x80, 0x70};
     for (unsigned d = 0; d < 8; ++d) {
         for (unsigned s = 0; s < 8; ++s) {
             if (d == 6 && s == 6) continue;
             SCOPED_TRACE(testing::Message() << "LD " << d << "," << s);
-            cpu.AF = 0x70FF;
-            cpu.BC = 0x1020;
-            cpu.DE = 0x3040;
-            cpu.HL = 0x9060;
-            poke(0x9060, {0x80});
+            distinct_operands(0xFF);
             step_at(0x8000, {static_cast<uint8_t>(0x40 | d << 3 | s)});
-            uint8_t got[8] = {hi(cpu.BC), lo(cpu.BC), hi(cpu.DE), lo(cpu.DE), hi(cpu.HL), lo(cpu.HL),
-                              peek(0x9060), reg_A()};
-            for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(got[i], i == d ? before[s] : before[i]) << i;
+            const auto got = operand_bytes();
+            for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(got[i], i == d ? operand_values[s] : operand_values[i]) << i;
             EXPECT_EQ(reg_F(), 0xFF);
             EXPECT_EQ(cpu.PC, 0x8001);
         }
@@ -183,14 +177,10 @@ TEST_F(FlowTest, LoadRegisterToRegister) {
 TEST_F(FlowTest, LoadImmediateAndIndirect) {
     for (unsigned r = 0; r < 8; ++r) {
         SCOPED_TRACE(r);
-        cpu.AF = cpu.BC = cpu.DE = 0;
-        cpu.HL = 0x9060;
-        poke(0x9060, {0x00});
+        distinct_operands(0x00);
         step_at(0x8000, {static_cast<uint8_t>(0x06 | r << 3), 0x5A});
-        uint8_t got[8] = {hi(cpu.BC), lo(cpu.BC), hi(cpu.DE), lo(cpu.DE), hi(cpu.HL), lo(cpu.HL),
-                          peek(0x9060), reg_A()};
-        const uint8_t before[8] = {0, 0, 0, 0, 0x90, 0x60, 0, 0};
-        for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(got[i], i == r ? 0x5A : before[i]) << i;
+        const auto got = operand_bytes();
+        for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(got[i], i == r ? 0x5A : operand_values[i]) << i;
         EXPECT_EQ(cpu.PC, 0x8002);
     }
 

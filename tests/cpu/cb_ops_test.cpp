@@ -2,20 +2,10 @@
 
 #include "cpu_fixture.h"
 
-namespace orvane {
+namespace orvane::cputest {
 namespace {
 
-using namespace cputest;
-
-using cputest::MachineTest;
-using cputest::rotate_cases;
-using cputest::run_at;
-
-constexpr uint16_t CODE = 0x8000;
 constexpr uint16_t DATA = 0xC123;  // page 3, line 2
-
-using cputest::operand;
-using cputest::set_operand;
 
 // Runs CB op on operand r holding v with F = f beforehand, and checks that no
 // register other than the operand (and F) changed and that PC moved by two.
@@ -25,7 +15,7 @@ struct CbRun {
 };
 CbRun run_cb(uint8_t op, uint8_t v, uint8_t f) {
     unsigned r = op & 7;
-    cputest::distinct_registers();
+    distinct_registers();
     cpu.HL = DATA;
     set_operand(r, v);
     set_F(f);
@@ -34,10 +24,10 @@ CbRun run_cb(uint8_t op, uint8_t v, uint8_t f) {
     run_at(CODE, {0xCB, op});
     CbRun out{operand(r), reg_F()};
     // What the registers should be: as before, with the operand, F and PC new.
-    Z80State expect = r == 6 ? before : cputest::with_register(before, r, out.value);
+    Z80State expect = r == 6 ? before : with_register(before, r, out.value);
     expect.AF = static_cast<uint16_t>((expect.AF & 0xFF00) | out.flags);
     expect.PC = CODE + 2;
-    EXPECT_TRUE(cputest::same_registers(cpu, expect)) << "op " << std::hex << int{op};
+    EXPECT_TRUE(same_registers(cpu, expect)) << "op " << std::hex << int{op};
     EXPECT_EQ(mem_read(DATA + 1), other_memory);
     return out;
 }
@@ -127,16 +117,16 @@ TEST_F(CbGroup, MemoryOperandIsWrittenBackExceptByBit) {
     for (const auto& c : cases) {
         cpu.HL = DATA;
         mem_write(DATA, c.value);
-        cputest::poke(CODE, {0xCB, c.op});
-        cputest::clear_dirty();
+        poke(CODE, {0xCB, c.op});
+        clear_dirty();
         cpu.PC = CODE;
-        cputest::step();
+        step();
         EXPECT_EQ(mem_read(DATA), c.result) << std::hex << int{c.op};
         EXPECT_EQ(bus.written[DATA / LINE_SIZE], c.writes ? 1 : 0) << std::hex << int{c.op};
-        EXPECT_EQ(cputest::dirty_lines(), c.writes ? 1 : 0) << std::hex << int{c.op};
+        EXPECT_EQ(dirty_lines(), c.writes ? 1 : 0) << std::hex << int{c.op};
         EXPECT_EQ(cpu.PC, CODE + 2);
     }
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::cputest

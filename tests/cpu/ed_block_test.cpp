@@ -4,17 +4,19 @@
 
 #include "cpu_fixture.h"
 
-namespace orvane {
+namespace orvane::cputest {
 namespace {
 
-using namespace cputest;
-
-using cputest::MachineTest;
-using cputest::run_at;
-
-constexpr uint16_t CODE = 0x8000;
-
-class EdBlock : public MachineTest {};
+class EdBlock : public MachineTest {
+protected:
+    // A block transfer's registers: from HL to DE, BC elements, F before.
+    static void set_transfer(uint16_t hl, uint16_t de, uint16_t bc, uint8_t f) {
+        cpu.HL = hl;
+        cpu.DE = de;
+        cpu.BC = bc;
+        set_F(f);
+    }
+};
 
 TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
     struct Case {
@@ -30,10 +32,7 @@ TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
         {0xA8, 1, 0x2B, -1, 0x29},
     };
     for (const auto& c : cases) {
-        cpu.HL = 0x9100;
-        cpu.DE = 0xA200;
-        cpu.BC = c.bc;
-        set_F(c.f_before);
+        set_transfer(0x9100, 0xA200, c.bc, c.f_before);
         mem_write(0x9100, 0x5C);
         mem_write(0xA200, 0x00);
         run_at(CODE, {0xED, c.op});
@@ -49,11 +48,8 @@ TEST_F(EdBlock, SingleTransferStepsAndTheirFlags) {
 // LDIR hands each element back to the run loop: PC returns to its ED byte
 // while elements remain.
 TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
-    cputest::poke(0x9000, {0x11, 0x22});
-    cpu.HL = 0x9000;
-    cpu.DE = 0xA000;
-    cpu.BC = 2;
-    set_F(0x00);
+    poke(0x9000, {0x11, 0x22});
+    set_transfer(0x9000, 0xA000, 2, 0x00);
     run_at(CODE, {0xED, 0xB0});
     EXPECT_EQ(mem_read(0xA000), 0x11);
     EXPECT_EQ(mem_read(0xA001), 0x00);
@@ -61,7 +57,7 @@ TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
     EXPECT_EQ(reg_F(), FLAG_PV);
     EXPECT_EQ(cpu.PC, CODE);
 
-    cputest::step();
+    step();
     EXPECT_EQ(mem_read(0xA001), 0x22);
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(reg_F(), 0x00);
@@ -73,15 +69,13 @@ TEST_F(EdBlock, LdirCopiesOneElementPerStep) {
 // Each element reads memory anew, so a copy onto the next byte spreads the
 // first byte along the block.
 TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
-    cputest::poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
-    cpu.HL = 0x9000;
-    cpu.DE = 0x9001;
-    cpu.BC = 8;
-    cputest::poke(CODE, {0xED, 0xB0});
+    poke(0x9000, {0x7E, 1, 2, 3, 4, 5, 6, 7, 8});
+    set_transfer(0x9000, 0x9001, 8, 0x00);
+    poke(CODE, {0xED, 0xB0});
     cpu.PC = CODE;
     int steps = 0;
     do {
-        cputest::step();
+        step();
         ++steps;
     } while (cpu.PC == CODE && steps < 100);
     EXPECT_EQ(steps, 8);
@@ -94,15 +88,12 @@ TEST_F(EdBlock, LdirOverlappingByOneFillsTheBlock) {
 // by 32 KB.
 TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneRun) {
     for (unsigned a = 0; a < 0x10000; ++a) mem_write(static_cast<uint16_t>(a), static_cast<uint8_t>(a ^ (a >> 8)));
-    cputest::poke(CODE, {0xED, 0xB8, 0x76});  // and the HALT that ends the run
+    poke(CODE, {0xED, 0xB8, 0x76});  // and the HALT that ends the run
     std::vector<uint8_t> before(0x10000);
     for (unsigned a = 0; a < 0x10000; ++a) before[a] = mem_read(static_cast<uint16_t>(a));
-    cputest::clear_dirty();
-    cpu.HL = 0xFFFF;
-    cpu.DE = 0x7FFF;
-    cpu.BC = 0;
-    set_F(0xFF);
-    cputest::run_whole_at(CODE, {0xED, 0xB8});
+    clear_dirty();
+    set_transfer(0xFFFF, 0x7FFF, 0, 0xFF);
+    run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(cpu.PC, CODE + 2);
     EXPECT_EQ(cpu.BC, 0);
     EXPECT_EQ(cpu.HL, 0xFFFF);
@@ -114,15 +105,12 @@ TEST_F(EdBlock, LddrWithZeroCountCopies65536BytesInOneRun) {
     for (unsigned a = 0; a < 0x10000; ++a)
         if (mem_read(static_cast<uint16_t>(a)) != before[a | 0x8000]) ++wrong;
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(cputest::dirty_lines(), LINES);
+    EXPECT_EQ(dirty_lines(), LINES);
 }
 
 TEST_F(EdBlock, LddrCopiesDownwardsAndClearsParity) {
-    cputest::poke(0x9000, {1, 2, 3});
-    cpu.HL = 0x9002;
-    cpu.DE = 0xA002;
-    cpu.BC = 3;
-    set_F(0x96);
+    poke(0x9000, {1, 2, 3});
+    set_transfer(0x9002, 0xA002, 3, 0x96);
     run_whole_at(CODE, {0xED, 0xB8});
     EXPECT_EQ(mem_read(0xA000), 1);
     EXPECT_EQ(mem_read(0xA001), 2);
@@ -179,7 +167,7 @@ TEST_F(EdBlock, RepeatingComparesStopAtAMatchOrTheEnd) {
         {0xB9, 0x00, 0x9101, 2, 0x90FF, 0, 0x92},  // CPDR: not found, half borrow from 0x11
     };
     for (const auto& c : cases) {
-        cputest::poke(0x9100, {0x11, 0x22, 0x33, 0x55, 0x99});
+        poke(0x9100, {0x11, 0x22, 0x33, 0x55, 0x99});
         cpu.AF = static_cast<uint16_t>(c.a << 8);
         cpu.HL = c.hl;
         cpu.BC = c.bc;
@@ -204,4 +192,4 @@ TEST_F(EdBlock, CpdrWithZeroCountSearchesAllMemory) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::cputest

@@ -5,15 +5,8 @@
 
 #include "cpu_fixture.h"
 
-namespace orvane {
+namespace orvane::cputest {
 namespace {
-
-using namespace cputest;
-
-using cputest::MachineTest;
-using cputest::run_at;
-
-constexpr uint16_t CODE = 0x8000;
 
 // The pair field ss: BC, DE, HL, SP.
 constexpr uint16_t Z80State::*pair_field[] = {&Z80State::BC, &Z80State::DE, &Z80State::HL, &Z80State::SP};
@@ -42,7 +35,7 @@ TEST_F(EdGroup, SixteenBitArithmeticWithCarry) {
         {0x7A, 0xFFFF, 0x0001, 0x00, 0x0000, 0x51},  // ADC HL,SP: carry out and zero
     };
     for (const auto& c : cases) {
-        cputest::distinct_registers();
+        distinct_registers();
         cpu.HL = c.hl;
         unsigned ss = (c.op >> 4) & 3;
         if (ss != 2) cpu.*pair_field[ss] = c.operand;
@@ -54,26 +47,26 @@ TEST_F(EdGroup, SixteenBitArithmeticWithCarry) {
         before.HL = c.result;
         before.AF = static_cast<uint16_t>((before.AF & 0xFF00) | c.f_after);
         before.PC = CODE + 2;
-        EXPECT_TRUE(cputest::same_registers(cpu, before));
+        EXPECT_TRUE(same_registers(cpu, before));
     }
 }
 
 TEST_F(EdGroup, DirectPairLoadsAndStoresWrapAtTheTopOfMemory) {
     for (unsigned ss = 0; ss < 4; ++ss) {
-        cputest::distinct_registers();
+        distinct_registers();
         cpu.*pair_field[ss] = 0x5AA5;
         run_at(CODE, {0xED, static_cast<uint8_t>(0x43 | ss << 4), 0xFF, 0xFF});  // LD (0xFFFF),ss
         EXPECT_EQ(mem_read(0xFFFF), 0xA5) << "ss " << ss;
         EXPECT_EQ(mem_read(0x0000), 0x5A) << "ss " << ss;
         EXPECT_EQ(cpu.PC, CODE + 4);
 
-        cputest::poke(0x9000, {0x34, 0x12});
+        poke(0x9000, {0x34, 0x12});
         Z80State before = cpu;
         run_at(CODE, {0xED, static_cast<uint8_t>(0x4B | ss << 4), 0x00, 0x90});  // LD ss,(0x9000)
         EXPECT_EQ(cpu.*pair_field[ss], 0x1234) << "ss " << ss;
         before.PC = CODE + 4;
         before.*pair_field[ss] = 0x1234;
-        EXPECT_TRUE(cputest::same_registers(cpu, before)) << "ss " << ss;
+        EXPECT_TRUE(same_registers(cpu, before)) << "ss " << ss;
     }
 }
 
@@ -123,14 +116,14 @@ TEST_F(EdGroup, LoadAFromIOrRReportsIff1InParity) {
 }
 
 TEST_F(EdGroup, LoadIFromAAndRFromAChangeOnlyI) {
-    cputest::distinct_registers();
+    distinct_registers();
     Z80State before = cpu;
     run_at(CODE, {0xED, 0x47});  // LD I,A
     before.I = hi(before.AF);
     before.PC = CODE + 2;
-    EXPECT_TRUE(cputest::same_registers(cpu, before));
+    EXPECT_TRUE(same_registers(cpu, before));
     run_at(CODE, {0xED, 0x4F});  // LD R,A
-    EXPECT_TRUE(cputest::same_registers(cpu, before));
+    EXPECT_TRUE(same_registers(cpu, before));
 }
 
 TEST_F(EdGroup, NibbleRotatesThroughHl) {
@@ -152,7 +145,7 @@ TEST_F(EdGroup, NibbleRotatesThroughHl) {
         cpu.HL = 0xC400;
         mem_write(cpu.HL, c.m);
         cpu.AF = static_cast<uint16_t>(c.a << 8 | c.f_before);
-        cputest::clear_dirty();
+        clear_dirty();
         run_at(CODE, {0xED, c.op});
         EXPECT_EQ(reg_A(), c.a_after) << std::hex << int{c.op};
         EXPECT_EQ(mem_read(0xC400), c.m_after) << std::hex << int{c.op};
@@ -192,8 +185,8 @@ TEST_F(EdGroup, RetnRestoresIff1FromIff2AndRetiIsAPlainReturn) {
     for (const auto& c : cases) {
         cpu.int_state = c.start;
         cpu.SP = 0xFFFF;
-        cputest::poke(0xFFFF, {0x34});
-        cputest::poke(0x0000, {0x12});
+        poke(0xFFFF, {0x34});
+        poke(0x0000, {0x12});
         run_at(CODE, {0xED, c.op});
         EXPECT_EQ(cpu.int_state, c.end) << std::hex << int{c.op} << " from " << int{c.start};
         EXPECT_EQ(cpu.PC, 0x1234);
@@ -204,12 +197,12 @@ TEST_F(EdGroup, RetnRestoresIff1FromIff2AndRetiIsAPlainReturn) {
 // A second ED goes back to be the prefix of the next instruction.
 TEST_F(EdGroup, RepeatedPrefixRunsTheNextInstruction) {
     cpu.AF = 0x0100;
-    cputest::poke(CODE, {0xED, 0xED, 0x44});
+    poke(CODE, {0xED, 0xED, 0x44});
     cpu.PC = CODE;
-    cputest::step();
+    step();
     EXPECT_EQ(cpu.PC, CODE + 1);
     EXPECT_EQ(reg_A(), 0x01);
-    cputest::step();
+    step();
     EXPECT_EQ(cpu.PC, CODE + 3);
     EXPECT_EQ(reg_A(), 0xFF);  // NEG
     EXPECT_EQ(reg_F(), 0x93);
@@ -231,19 +224,19 @@ TEST_F(EdGroup, SecondBytesWithoutAnOperationDoNothing) {
         if (op != 0xED) none.push_back(op);
 
     for (unsigned op : none) {
-        cputest::distinct_registers();
-        cputest::poke(CODE, {0xED, static_cast<uint8_t>(op), 0x00, 0x00});
-        cputest::clear_dirty();
+        distinct_registers();
+        poke(CODE, {0xED, static_cast<uint8_t>(op), 0x00, 0x00});
+        clear_dirty();
         bus.ports.clear();
         cpu.PC = CODE;
         Z80State before = cpu;
-        cputest::step();
+        step();
         before.PC = CODE + 2;
-        EXPECT_TRUE(cputest::same_registers(cpu, before)) << "ED " << std::hex << op;
-        EXPECT_EQ(cputest::dirty_lines(), 0) << "ED " << std::hex << op;
+        EXPECT_TRUE(same_registers(cpu, before)) << "ED " << std::hex << op;
+        EXPECT_EQ(dirty_lines(), 0) << "ED " << std::hex << op;
         EXPECT_TRUE(bus.ports.empty()) << "ED " << std::hex << op;
     }
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::cputest

@@ -28,6 +28,13 @@ const std::set<unsigned> memory_forms = {0x34, 0x35, 0x36, 0x46, 0x4E, 0x56, 0x5
                                          0x71, 0x72, 0x73, 0x74, 0x75, 0x77, 0x86, 0x8E, 0x96, 0x9E, 0xA6,
                                          0xAE, 0xB6, 0xBE};
 const std::set<unsigned> special = {0x76, 0xCB, 0xDD, 0xED, 0xFD};
+// The rest, which a prefix leaves as they are.
+const std::set<unsigned> plain_forms = [] {
+    std::set<unsigned> plain;
+    for (unsigned op = 0; op < 256; ++op)
+        if (!special.count(op) && !register_forms.count(op) && !memory_forms.count(op)) plain.insert(op);
+    return plain;
+}();
 
 class IndexDecodeTest : public CpuTest {
 protected:
@@ -36,20 +43,24 @@ protected:
     void SetUp() override {
         CpuTest::SetUp();
         for (unsigned a = 0x9000; a < 0xC000; ++a) poke(static_cast<uint16_t>(a), {static_cast<uint8_t>(a * 7 + 3)});
-        cpu.AF = 0x5AD7;
-        cpu.BC = 0x1357;
-        cpu.DE = 0x2468;
-        cpu.SP = 0xB000;
-        cpu.AF_alt = 0x0F1E;
-        cpu.BC_alt = 0x2D3C;
-        cpu.DE_alt = 0x4B5A;
-        cpu.HL_alt = 0x6978;
-        cpu.int_state = IFF1 | IM1_BIT;
-        cpu.I = 0x3F;
+        distinct_registers();
+        cpu.SP = 0xB000;  // in the data, so that pops and returns read some
         base = Snapshot::take();
     }
 
     Snapshot base;
+
+    // The base state with HL and the index registers set, `x`'s to `index`,
+    // and the code at `at`.
+    Snapshot prepare(const IndexReg& x, uint16_t hl, uint16_t index, uint16_t other, uint16_t at,
+                     std::initializer_list<uint8_t> code) const {
+        base.restore();
+        cpu.HL = hl;
+        cpu.*x.reg = index;
+        cpu.*x.other = other;
+        poke(at, code);
+        return Snapshot::take();
+    }
 
     // One step from the address, leaving a snapshot of the machine after it.
     static Snapshot step_from(const Snapshot& start, uint16_t pc) {
@@ -58,79 +69,67 @@ protected:
         z80_step();
         return Snapshot::take();
     }
+
+    // `check(x, op)` for both index registers and each opcode of `ops`.
+    template <class Check>
+    static void each_form(const std::set<unsigned>& ops, Check check) {
+        for (const auto& x : index_regs) {
+            for (unsigned op : ops) {
+                SCOPED_TRACE(testing::Message() << x.name << " opcode " << std::hex << op);
+                check(x, static_cast<uint8_t>(op));
+            }
+        }
+    }
+
+    static void expect_same(const Snapshot& got, const Snapshot& want) {
+        EXPECT_EQ(describe(got.regs), describe(want.regs));
+        EXPECT_EQ(first_difference(got.ram, want.ram), -1);
+    }
 };
 
 TEST_F(IndexDecodeTest, OpcodesWithoutHlRunAsUnprefixed) {
-    for (const auto& x : index_regs) {
-        for (unsigned op = 0; op < 256; ++op) {
-            if (special.count(op) || register_forms.count(op) || memory_forms.count(op)) continue;
-            SCOPED_TRACE(testing::Message() << x.name << " opcode " << std::hex << op);
-            base.restore();
-            cpu.HL = 0x9A3C;
-            cpu.IX = 0x5E71;
-            cpu.IY = 0x86C4;
-            // Prefix at 7FFF, so both forms find the opcode and its operands
-            // at the same addresses.
-            poke(0x7FFF, {x.prefix, static_cast<uint8_t>(op), 0x21, 0x90});
-            Snapshot start = Snapshot::take();
-            Snapshot want = step_from(start, 0x8000);
-            Snapshot got = step_from(start, 0x7FFF);
-            EXPECT_EQ(describe(got.regs), describe(want.regs));
-            EXPECT_EQ(first_difference(got.ram, want.ram), -1);
-        }
-    }
+    each_form(plain_forms, [&](const IndexReg& x, uint8_t op) {
+        // Prefix at 7FFF, so both forms find the opcode and its operands at
+        // the same addresses.
+        const Snapshot start = prepare(x, 0x9A3C, 0x5E71, 0x86C4, 0x7FFF, {x.prefix, op, 0x21, 0x90});
+        Snapshot want = step_from(start, 0x8000);
+        Snapshot got = step_from(start, 0x7FFF);
+        expect_same(got, want);
+    });
 }
 
 TEST_F(IndexDecodeTest, RegisterFormsUseTheIndexRegisterForHl) {
-    for (const auto& x : index_regs) {
-        for (unsigned op : register_forms) {
-            SCOPED_TRACE(testing::Message() << x.name << " opcode " << std::hex << op);
-            base.restore();
-            poke(0x7FFF, {x.prefix, static_cast<uint8_t>(op), 0x21, 0x90});
-            cpu.HL = 0x9A3C;
-            cpu.*x.reg = 0x5E71;
-            cpu.*x.other = 0x86C4;
-            Snapshot plain = Snapshot::take();
-            Snapshot prefixed = plain;
-            std::swap(prefixed.regs.HL, prefixed.regs.*x.reg);
+    each_form(register_forms, [&](const IndexReg& x, uint8_t op) {
+        const Snapshot plain = prepare(x, 0x9A3C, 0x5E71, 0x86C4, 0x7FFF, {x.prefix, op, 0x21, 0x90});
+        Snapshot prefixed = plain;
+        std::swap(prefixed.regs.HL, prefixed.regs.*x.reg);
 
-            Snapshot want = step_from(plain, 0x8000);
-            Snapshot got = step_from(prefixed, 0x7FFF);
-            std::swap(got.regs.HL, got.regs.*x.reg);
-            EXPECT_EQ(describe(got.regs), describe(want.regs));
-            EXPECT_EQ(first_difference(got.ram, want.ram), -1);
-        }
-    }
+        Snapshot want = step_from(plain, 0x8000);
+        Snapshot got = step_from(prefixed, 0x7FFF);
+        std::swap(got.regs.HL, got.regs.*x.reg);
+        expect_same(got, want);
+    });
 }
 
 // (IX+d) with HL pointing at the same byte: the result must match (HL), and
 // the register operand of the loads is plain H or L (their values differ
 // from IXH and IXL here).
 TEST_F(IndexDecodeTest, MemoryFormsUseTheDisplacedOperand) {
-    for (const auto& x : index_regs) {
-        for (unsigned op : memory_forms) {
-            SCOPED_TRACE(testing::Message() << x.name << " opcode " << std::hex << op);
-            base.restore();
-            cpu.HL = 0x9110;
-            cpu.*x.reg = 0x90F0;
-            cpu.*x.other = 0x9200;
-            poke(0x7FFE, {x.prefix, static_cast<uint8_t>(op), 0x20, 0x21});
-            Snapshot start = Snapshot::take();
+    each_form(memory_forms, [&](const IndexReg& x, uint8_t op) {
+        const Snapshot start = prepare(x, 0x9110, 0x90F0, 0x9200, 0x7FFE, {x.prefix, op, 0x20, 0x21});
 
-            // The plain form at 8000 finds its immediate byte at 8001, like
-            // the prefixed one.
-            start.restore();
-            poke(0x8000, {static_cast<uint8_t>(op)});
-            cpu.PC = 0x8000;
-            z80_step();
-            poke(0x8000, {0x20});
-            Snapshot want = Snapshot::take();
+        // The plain form at 8000 finds its immediate byte at 8001, like the
+        // prefixed one.
+        start.restore();
+        poke(0x8000, {op});
+        cpu.PC = 0x8000;
+        z80_step();
+        poke(0x8000, {0x20});
+        Snapshot want = Snapshot::take();
 
-            Snapshot got = step_from(start, 0x7FFE);
-            EXPECT_EQ(describe(got.regs), describe(want.regs));
-            EXPECT_EQ(first_difference(got.ram, want.ram), -1);
-        }
-    }
+        Snapshot got = step_from(start, 0x7FFE);
+        expect_same(got, want);
+    });
 }
 
 }  // namespace

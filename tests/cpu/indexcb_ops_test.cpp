@@ -2,15 +2,8 @@
 
 #include "cpu_fixture.h"
 
-namespace orvane {
+namespace orvane::cputest {
 namespace {
-
-using namespace cputest;
-
-using cputest::MachineTest;
-using cputest::run_at;
-
-constexpr uint16_t CODE = 0x8000;
 
 class IndexedCb : public MachineTest {};
 
@@ -60,8 +53,8 @@ TEST_F(IndexedCb, EachPrefixUsesItsOwnIndexRegister) {
 
 TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
-        for (const auto& c : cputest::rotate_cases) {
-            cputest::distinct_registers();
+        for (const auto& c : rotate_cases) {
+            distinct_registers();
             uint16_t target = (prefix == 0xDD ? cpu.IX : cpu.IY) - 3;
             mem_write(target, c.value);
             set_F(c.f_before);
@@ -71,7 +64,7 @@ TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
             EXPECT_EQ(reg_F(), c.f_after) << "op " << c.op << " on " << int{c.value};
             before.PC = cpu.PC;
             before.AF = static_cast<uint16_t>((before.AF & 0xFF00) | c.f_after);
-            EXPECT_TRUE(cputest::same_registers(cpu, before)) << "only F and PC change";
+            EXPECT_TRUE(same_registers(cpu, before)) << "only F and PC change";
         }
     }
 }
@@ -81,21 +74,21 @@ TEST_F(IndexedCb, RotatesAndShiftsOnTheIndexedByte) {
 TEST_F(IndexedCb, BitWithAnyRegisterFieldTestsTheIndexedByte) {
     for (unsigned op = 0x40; op < 0x80; ++op) {
         unsigned b = (op >> 3) & 7;
-        cputest::distinct_registers();
+        distinct_registers();
         for (auto [value, f_before, f_after] : {std::tuple<uint8_t, uint8_t, uint8_t>{0x00, 0x00, 0x50},
                                                 {static_cast<uint8_t>(~(1u << b)), 0x00, 0x50},
                                                 {static_cast<uint8_t>(1u << b), 0xFF, 0xBD}}) {
             mem_write(cpu.IY + 5, value);
             set_F(f_before);
-            cputest::clear_dirty();
+            clear_dirty();
             Z80State before = cpu;
             run_indexed(0xFD, 5, static_cast<uint8_t>(op));
             EXPECT_EQ(reg_F(), f_after) << std::hex << "op " << op << " on " << int{value};
             EXPECT_EQ(mem_read(cpu.IY + 5), value);
-            EXPECT_EQ(cputest::dirty_lines(), 1) << "only the line of the code, placed by run_at";
+            EXPECT_EQ(dirty_lines(), 1) << "only the line of the code, placed by run_at";
             before.PC = cpu.PC;
             before.AF = static_cast<uint16_t>((before.AF & 0xFF00) | f_after);
-            EXPECT_TRUE(cputest::same_registers(cpu, before)) << std::hex << "op " << op;
+            EXPECT_TRUE(same_registers(cpu, before)) << std::hex << "op " << op;
         }
     }
 }
@@ -104,11 +97,11 @@ TEST_F(IndexedCb, BitWithAnyRegisterFieldTestsTheIndexedByte) {
 TEST_F(IndexedCb, ResAndSetWriteTheByteBackEvenUnchanged) {
     for (uint8_t op : {uint8_t{0x86}, uint8_t{0xC6}}) {
         mem_write(0xC200, op == 0x86 ? 0x00 : 0x01);
-        cputest::poke(CODE, {0xDD, 0xCB, 0x7F, op});
+        poke(CODE, {0xDD, 0xCB, 0x7F, op});
         cpu.IX = 0xC181;  // + 0x7F = 0xC200, line 4 of page 3
-        cputest::clear_dirty();
+        clear_dirty();
         cpu.PC = CODE;
-        cputest::step();
+        step();
         EXPECT_EQ(mem_read(0xC200), op == 0x86 ? 0x00 : 0x01);
         EXPECT_EQ(bus.written[(0xC000 + 4 * LINE_SIZE) / LINE_SIZE], 1) << std::hex << int{op};
     }
@@ -120,21 +113,21 @@ TEST_F(IndexedCb, FormsWithARegisterCopyDoNothing) {
     for (uint8_t prefix : {uint8_t{0xDD}, uint8_t{0xFD}}) {
         for (unsigned op = 0; op < 256; ++op) {
             if ((op & 0xC0) == 0x40 || (op & 7) == 6) continue;
-            cputest::distinct_registers();
+            distinct_registers();
             uint16_t target = (prefix == 0xDD ? cpu.IX : cpu.IY) + 2;
             mem_write(target, 0x81);
-            cputest::poke(CODE, {prefix, 0xCB, 2, static_cast<uint8_t>(op)});
-            cputest::clear_dirty();
+            poke(CODE, {prefix, 0xCB, 2, static_cast<uint8_t>(op)});
+            clear_dirty();
             cpu.PC = CODE;
             Z80State before = cpu;
-            cputest::step();
+            step();
             before.PC = CODE + 4;
-            EXPECT_TRUE(cputest::same_registers(cpu, before)) << std::hex << int{prefix} << " CB op " << op;
+            EXPECT_TRUE(same_registers(cpu, before)) << std::hex << int{prefix} << " CB op " << op;
             EXPECT_EQ(mem_read(target), 0x81) << std::hex << int{prefix} << " CB op " << op;
-            EXPECT_EQ(cputest::dirty_lines(), 0) << std::hex << int{prefix} << " CB op " << op;
+            EXPECT_EQ(dirty_lines(), 0) << std::hex << int{prefix} << " CB op " << op;
         }
     }
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::cputest

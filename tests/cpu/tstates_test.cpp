@@ -95,8 +95,6 @@ constexpr Grid index_counts = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 4, 0, 0,            // Fx
 };
 
-constexpr uint16_t CODE = 0x8000;
-
 // One instruction from a state where every condition fails (F = flags) or
 // holds, B = 1 (DJNZ falls through, a block instruction stops after one
 // step) and A differs from the bytes compared; returns its T-states.

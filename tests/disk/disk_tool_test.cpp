@@ -8,7 +8,7 @@
 
 #include "child_process.h"
 #include "disk/dos_directory.h"
-#include "host/image_file.h"
+#include "files/image_file.h"
 #include "polling.h"
 #include "test_support.h"
 

@@ -17,8 +17,8 @@
 #include "controller_support.h"
 #include "disk/drives.h"
 #include "disk/gzip.h"
-#include "host/disk_files.h"
-#include "host/image_file.h"
+#include "files/disk_files.h"
+#include "files/image_file.h"
 #include "test_support.h"
 
 namespace orvane {

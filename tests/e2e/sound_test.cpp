@@ -1,29 +1,20 @@
-// The emulator's sound end to end, on the project's own tune (a ROM 0 that
-// plays three notes against a steady one): what ORVANE_WAV records, in
-// emulated time, and still there after the emulator is killed; a recording
-// that cannot be made; no sound device; F6.
+// The emulator's sound in a real window, on the project's own tune (a ROM 0
+// that plays three notes against a steady one): no sound device, and F6.
+// What ORVANE_WAV records is run headless (tests/headless/sound_script_test).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "polling.h"
-#include "sound/sound.h"
-#include "sound_measure.h"
-#include "wav_read.h"
 #include "window_session.h"
 
 namespace orvane::test {
 namespace {
 
 using namespace std::chrono;
-
-constexpr double FRAME_SECONDS = 119808.0 / SOUND_TSTATE_HZ;
-constexpr double NOTE_SECONDS = 25 * FRAME_SECONDS;
-const double notes[3] = {test::tone_hz(3, 227), test::tone_hz(4, 132), test::tone_hz(4, 227)};
 
 class Sound : public ::testing::Test {
 protected:
@@ -70,67 +61,6 @@ protected:
     }
     WindowSession session{project_firmware_dir()};
 };
-
-// The recording holds the tune as the machine played it: the right side's
-// steady 523 Hz, the left side's notes in order, each 25 frames of emulated
-// time long, whatever speed the host ran the frames at. Killed with no
-// chance to close the file, the emulator leaves it playable.
-TEST_F(Sound, TuneIsRecordedInEmulatedTimeAndSurvivesAKill) {
-    const std::string wav = session.dir.file("tune.wav");
-    ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_WAV=" + wav}));
-    const size_t wanted = static_cast<size_t>(7 * NOTE_SECONDS * SOUND_RATE);
-    poll_until([&] { return read_wav(wav).frames() >= wanted; }, DEADLINE, milliseconds(100));
-    ASSERT_TRUE(session.kill_now());
-
-    const test::WavFile w = test::read_wav(wav);
-    ASSERT_TRUE(w.ok) << w.error;
-    ASSERT_GE(w.frames(), wanted) << session.report(name_of_test());
-    const test::WavHeader h = test::read_wav_header(wav);
-    EXPECT_LE(h.data_offset + h.data_size, h.file_size);
-    EXPECT_GE(h.data_size, wanted * 4);
-    const test::Stereo s = test::from_interleaved(w.samples);
-    EXPECT_NEAR(test::frequency(s.right.slice(0.5, 6 * NOTE_SECONDS)), test::tone_hz(4, 33), 0.5);
-
-    // The left side's note in windows of 10 ms, and where it changes. A
-    // window that holds the end of one note and the start of the next is
-    // neither: each half of it must be the note on its own (a note changes
-    // where the machine writes it, anywhere in a window, and a mix of 880
-    // and 440 Hz can cross as often as 660 Hz does).
-    constexpr double WINDOW = 0.01;
-    auto is_note = [&](double from, double to, int k) {
-        return std::fabs(test::frequency(s.left.slice(from, to)) - notes[k]) < notes[k] * 0.01;
-    };
-    std::vector<double> changes;
-    std::vector<int> played;
-    for (double t = 0; t + WINDOW <= 7 * NOTE_SECONDS; t += WINDOW) {
-        for (int k = 0; k < 3; ++k) {
-            if (!is_note(t, t + WINDOW / 2, k) || !is_note(t + WINDOW / 2, t + WINDOW, k)) continue;
-            if (played.empty() || played.back() != k) {
-                changes.push_back(t);
-                played.push_back(k);
-            }
-        }
-    }
-    ASSERT_GE(changes.size(), 6u) << "the notes did not change";
-    // The first note starts with the machine, before its first full window;
-    // from the second on each lasts 25 frames and is the next of the three,
-    // at its pitch.
-    for (size_t i = 1; i + 1 < changes.size(); ++i) {
-        EXPECT_NEAR(changes[i + 1] - changes[i], NOTE_SECONDS, 2 * WINDOW) << "note " << i;
-        EXPECT_EQ(played[i], (played[i - 1] + 1) % 3) << "note " << i;
-        const double f = test::frequency(s.left.slice(changes[i] + WINDOW, changes[i + 1] - WINDOW));
-        EXPECT_NEAR(f, notes[played[i]], notes[played[i]] * 0.002) << "note " << i;
-    }
-}
-
-// A recording that cannot be made is named on stderr, and the machine plays
-// on: the border goes on changing with the notes.
-TEST_F(Sound, UnwritableRecordingIsNamedAndTheMachineRunsOn) {
-    const std::string wav = session.dir.file("no-such-dir/tune.wav");
-    ASSERT_NO_FATAL_FAILURE(start_tune({"ORVANE_WAV=" + wav}));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(border_changes()) << session.report(name_of_test());
-    EXPECT_TRUE(wait_for_err("orvane: cannot record sound to " + wav + ": ")) << session.err();
-}
 
 struct DeviceCase {
     const char* name;

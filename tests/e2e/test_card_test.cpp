@@ -1,17 +1,16 @@
-// The emulator on its own firmware, end to end: the test card in the real
-// window at its places and scales, the key map lighting the keys typed, the
-// printer line, the mode 3 picture, the reset, and F10 ending the program
-// with status 0 and the banner.
+// The emulator on its own firmware in a real window: the test card at its
+// places and scales, the key map lighting the keys typed on the X server's
+// keyboard, and F10 ending the program with status 0 and the banner. The
+// printer line, the mode 3 picture and the reset are run headless
+// (tests/headless/runner_test).
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "printer_fixture.h"
+#include "test_card.h"
 #include "window_session.h"
 
 namespace orvane::test {
@@ -19,98 +18,6 @@ namespace {
 
 using namespace std::chrono;
 using Clock = steady_clock;
-
-// The firmware's CLUT, on the host's 0-63 scale.
-struct Colour {
-    int r, g, b;
-};
-constexpr Colour clut[16] = {
-    {0, 0, 0},   {0, 0, 48},   {48, 0, 0},   {56, 56, 56}, {48, 0, 48}, {0, 48, 0},   {0, 48, 48}, {48, 48, 0},
-    {8, 8, 8},   {32, 32, 32}, {0, 0, 32},   {32, 0, 0},   {0, 32, 0},  {56, 24, 8},  {8, 56, 8},  {8, 8, 56},
-};
-constexpr int BORDER = 15;
-constexpr int KEY_UP = 9;
-constexpr int KEY_DOWN = 7;
-// The eight bars of the card, left to right, and the four of the mode 3
-// picture.
-constexpr int card_bars[8] = {3, 7, 6, 5, 4, 2, 1, 0};
-constexpr int mode3_bars[4] = {0, 1, 2, 3};
-
-// Places on the 320 x 200 PC screen; the machine's display is at (32, 4).
-constexpr int DX = 32, DY = 4;
-
-bool is(Rgb got, int entry) { return looks_like(got, clut[entry].r, clut[entry].g, clut[entry].b); }
-
-// A pixel of the PC screen: every window pixel of its scale x scale block
-// must show it, so the picture sits exactly at its place.
-struct Probe {
-    int scale;
-    const Picture& p;
-    bool block_is(int x, int y, int entry, std::string* why = nullptr) const {
-        for (int wy : {y * scale, y * scale + scale - 1})
-            for (int wx : {x * scale, x * scale + scale - 1})
-                if (wx >= p.width || wy >= p.height || !is(p.at(wx, wy), entry)) {
-                    if (why)
-                        *why += "PC pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                                (wx < p.width && wy < p.height ? to_string(p.at(wx, wy)) : "outside") +
-                                ", not CLUT " + std::to_string(entry) + "\n";
-                    return false;
-                }
-        return true;
-    }
-};
-
-// The test card in the window: the border around the 256 x 192 display, the
-// bars and the colour strip, each at its place.
-bool card_shown(const Picture& p, int scale, std::string* why = nullptr) {
-    if (p.width != 320 * scale || p.height != 200 * scale) {
-        if (why) *why += "window " + std::to_string(p.width) + "x" + std::to_string(p.height) + "\n";
-        return false;
-    }
-    Probe at{scale, p};
-    bool ok = true;
-    const int border_points[][2] = {{0, 0}, {31, 100}, {288, 100}, {319, 199}, {160, 3}, {160, 196}, {31, 3}};
-    for (auto& b : border_points) ok &= at.block_is(b[0], b[1], BORDER, why);
-    for (int i = 0; i < 8; ++i) ok &= at.block_is(DX + 16 + 32 * i, DY + 48, card_bars[i], why);
-    for (int e = 0; e < 16; ++e) ok &= at.block_is(DX + 8 + 16 * e, DY + 90, e, why);
-    // The display's edges: bars from x 32 to 287, the first one from line 16.
-    ok &= at.block_is(DX, DY + 16, card_bars[0], why) && at.block_is(DX - 1, DY + 16, BORDER, why);
-    ok &= at.block_is(DX + 255, DY + 16, card_bars[7], why) && at.block_is(DX + 256, DY + 16, BORDER, why);
-    ok &= at.block_is(DX + 16, DY + 15, 0, why) && at.block_is(DX + 16, DY - 1, BORDER, why);
-    ok &= at.block_is(DX + 250, DY + 191, 0, why) && at.block_is(DX + 250, DY + 192, BORDER, why);
-    return ok;
-}
-
-bool mode3_shown(const Picture& p, int scale) {
-    Probe at{scale, p};
-    bool ok = at.block_is(0, 0, BORDER) && at.block_is(DX - 1, 100, BORDER);
-    for (int i = 0; i < 4; ++i) ok &= at.block_is(DX + 32 + 64 * i, DY + 88, mode3_bars[i]);
-    return ok;
-}
-
-// The key map: row r, bit k is a cell at (96 + 16k, 124 + 6r) of the display.
-Rgb key_cell(const Picture& p, int scale, int row, int bit) {
-    return p.at((DX + 96 + 16 * bit + 6) * scale, (DY + 124 + 6 * row + 2) * scale);
-}
-
-// Exactly the keys given are shown down; all the others up.
-bool keys_shown(const Picture& p, int scale, const std::vector<std::pair<int, int>>& down) {
-    for (int row = 0; row < 9; ++row)
-        for (int bit = 0; bit < (row == 8 ? 5 : 8); ++bit) {
-            bool want_down = false;
-            for (auto [r, b] : down) want_down |= r == row && b == bit;
-            if (!is(key_cell(p, scale, row, bit), want_down ? KEY_DOWN : KEY_UP)) return false;
-        }
-    return true;
-}
-
-// The frame counter's digits, as pixels.
-std::vector<int> counter_pixels(const Picture& p, int scale) {
-    std::vector<int> v;
-    for (int y = DY + 100; y < DY + 108; ++y)
-        for (int x = DX + 64; x < DX + 104; ++x) v.push_back(p.at(x * scale, y * scale).g);
-    return v;
-}
 
 class TestCard : public ::testing::Test {
 protected:
@@ -204,7 +111,7 @@ TEST_F(TestCard, PrinterAndWavOptionsWinOverTheirVariables) {
                                   {"--printer", printer, "--wav=" + wav}));
     ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
     std::string printed;
-    EXPECT_TRUE(wait_for_file(printer, printed, [](const std::string& text) { return count_lines(text) >= 1; }))
+    EXPECT_TRUE(wait_for_file(printer, printed, [](const std::string& text) { return text.find('\n') != std::string::npos; }))
         << '"' << printed << "\"\n"
         << session.report(name_of_test());
     quit();
@@ -312,67 +219,6 @@ TEST_F(TestCard, KeysHeldDownLightInTheKeyMap) {
             << k.x_key << " is still shown down after its release\n"
             << session.report(name_of_test());
     }
-    quit();
-}
-
-// P prints one line a press, through the printer ports into ORVANE_PRINTER.
-TEST_F(TestCard, PPrintsALineAPress) {
-    ASSERT_NO_FATAL_FAILURE(start({}, 2));
-    std::string printed;
-    for (size_t want = 1; want <= 2; ++want) {
-        // The firmware prints when it sees P go down: a press it saw is one
-        // the key map showed, and the key map shows all keys up again before
-        // the next press.
-        ASSERT_TRUE(session.wait_for([&](const Picture& p) { return keys_shown(p, 2, {}); }))
-            << session.report(name_of_test());
-        ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
-        ASSERT_TRUE(wait_for_file(session.printer_file(), printed,
-                                  [&](const std::string& text) { return count_lines(text) >= want; }))
-            << '"' << printed << "\"\n"
-            << session.report(name_of_test());
-        ASSERT_EQ(count_lines(printed), want) << '"' << printed << '"';
-    }
-    quit();
-    const std::string text = session.file(session.printer_file());
-    const std::regex line("ORVANE TEST CARD - FRAME ([0-9]{5})\r\n");
-    std::vector<int> frames;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
-        frames.push_back(std::stoi((*it)[1]));
-    ASSERT_EQ(frames.size(), 2u) << '"' << text << '"';
-    EXPECT_LT(frames[0], frames[1]) << text;
-    EXPECT_EQ(text.size(), 2 * std::string("ORVANE TEST CARD - FRAME 00000\r\n").size()) << text;
-}
-
-// A printer file that cannot be opened: one message on standard error, the
-// firmware gives the line up, and the card runs on.
-TEST_F(TestCard, PrinterThatCannotBeOpenedLeavesTheCardRunning) {
-    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_PRINTER=" + session.dir.file("no-such-dir/printer.out")}, 2));
-    ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
-    ASSERT_TRUE(session.wait_for([&](const Picture& p) { return keys_shown(p, 2, {}); }));
-    const std::vector<int> before = counter_pixels(session.last, 2);
-    EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, 2) != before; }))
-        << "the frame counter stopped\n"
-        << session.report(name_of_test());
-    quit();
-    const std::string err = session.err();
-    EXPECT_NE(err.find("orvane: printer: cannot open"), std::string::npos) << err;
-}
-
-// M switches to the mode 3 picture and back; a reset (F11) brings the card
-// back in mode 4 whatever was showing.
-TEST_F(TestCard, MSwitchesToModeThreeAndBack) {
-    const int scale = 2;
-    ASSERT_NO_FATAL_FAILURE(start({}, scale));
-    for (const bool want_mode3 : {true, false, true}) {
-        EXPECT_TRUE(press_until("m", [&](const Picture& p) {
-            return want_mode3 ? mode3_shown(p, scale) : card_shown(p, scale);
-        })) << (want_mode3 ? "no mode 3 picture" : "no test card")
-            << "\n"
-            << session.report(name_of_test());
-    }
-    EXPECT_TRUE(press_until("F11", [&](const Picture& p) { return card_shown(p, scale); }))
-        << "no test card after the reset\n"
-        << session.report(name_of_test());
     quit();
 }
 

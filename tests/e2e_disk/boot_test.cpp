@@ -1,10 +1,8 @@
-// The disk drives as a user meets them on the machine's own ROM: BOOT with
-// the project's boot disk in drive 1 starts its code, which reads a sector
-// of another track and side through the ports, prints it and writes a
-// sector back; the written sector is in the image file after the quit.
-// With the drive empty, BOOT gives up as on the machine. F2 puts a disk in
-// through the file chooser, Shift+F2 takes it out, saving it first; a disk
-// that cannot be read is named on standard error and the machine runs on.
+// The disk drives' window side on the machine's own ROM: F2 puts a disk in
+// through the file chooser and it boots, Shift+F2 takes it out, saving it
+// first, and a quit while the chooser is open ends the program. BOOT from
+// the command line's disk, and a disk that cannot be read, are run
+// headless (tests/headless/rom_script_test).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,51 +89,6 @@ protected:
 
     WindowSession m{machine_rom_dir()};
 };
-
-TEST_F(DiskBoot, BootRunsTheDisksCodeWhichReadsAnotherTrackAndSidePrintsAndWrites) {
-    const std::string image = m.dir.file("boot.mgt");
-    std::string disk;
-    const std::string pattern = make_disk(image, disk);
-    ASSERT_EQ(disk.size(), 819200u) << ORVANE_BOOT_DISK;
-
-    ASSERT_NO_FATAL_FAILURE(start({image}));
-    ASSERT_NO_FATAL_FAILURE(boot());
-    // The sector's bytes, then the read's and the write's error bits.
-    const std::string wanted = pattern + std::string(2, '\0');
-    std::string printed;
-    EXPECT_TRUE(wait_for_file(m.printer_file(), printed,
-                              [&](const std::string& bytes) { return bytes.size() >= wanted.size(); }))
-        << "printed " << printed.size() << " bytes\n"
-        << report(m, name("printed"));
-    EXPECT_EQ(printed, wanted);
-    // The code made itself the DOS, whose hook says no error.
-    EXPECT_TRUE(wait_for_text(m, "0 OK, 0:1")) << report(m, name("ok"));
-    // The written sector reaches the file while the machine runs, about a
-    // second after the write.
-    const std::string written = xored(pattern);
-    std::string saved;
-    EXPECT_TRUE(wait_for_file(image, saved, [&](const std::string& bytes) {
-        return bytes.size() == disk.size() && bytes.substr(mgt_offset(6, 0, 2), SECTOR) == written;
-    })) << "the image file is saved while the machine runs";
-
-    m.press("F10");
-    ASSERT_EQ(m.wait_exit(), 0) << m.out() << m.err();
-    EXPECT_EQ(m.err(), "");
-    const std::string after = m.file(image);
-    ASSERT_EQ(after.size(), 819200u);
-    EXPECT_EQ(after.substr(mgt_offset(6, 0, 2), SECTOR), written);
-    // Nothing else changed.
-    std::string rest = after;
-    rest.replace(mgt_offset(6, 0, 2), SECTOR, disk.substr(mgt_offset(6, 0, 2), SECTOR));
-    EXPECT_TRUE(rest == disk);
-}
-
-TEST_F(DiskBoot, UnreadableDiskIsNamedAndTheDriveStaysEmpty) {
-    ASSERT_NO_FATAL_FAILURE(start({"nosuch.mgt"}));
-    EXPECT_EQ(m.err(), "orvane: disk 1: nosuch.mgt: No such file or directory\n");
-    ASSERT_NO_FATAL_FAILURE(boot());
-    EXPECT_TRUE(wait_for_text(m, "55 Missing disk")) << report(m, name("missing"));
-}
 
 TEST_F(DiskBoot, DiskChosenWithF2BootsAndShiftF2SavesAndEjectsIt) {
     const std::string image = m.dir.file("boot.mgt");

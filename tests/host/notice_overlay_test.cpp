@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/display.h"
-#include "host/notice.h"
+#include "files/notice.h"
 #include "host/notice_overlay.h"
 #include "sam/memory.h"
 #include "sam/settings.h"

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/console.h"
-#include "host/notice.h"
+#include "files/notice.h"
 
 namespace orvane {
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "host/pacing.h"
+#include "host/window_face.h"
+#include "sam/face.h"
 #include "sam/events.h"
 #include "sam/frame.h"
 #include "sam/interrupts.h"
@@ -85,6 +87,7 @@ TEST(Pace, TheSettingsChooseTheFirstSpeedAndF4TheLaterOnes) {
 // F4 on the keyboard thread's side, taken at the next frame boundary: the
 // speed switches each time, with its notice.
 TEST(Pace, F4SwitchesTheSpeedAtTheNextFrameWithANotice) {
+    use_window_face();
     test::fresh_machine();
     set_speed(Speed::real);
     machine_requests.store(0);
@@ -94,6 +97,7 @@ TEST(Pace, F4SwitchesTheSpeedAtTheNextFrameWithANotice) {
         EXPECT_NE(current_speed(), want) << "not before the boundary";
         ::testing::internal::CaptureStderr();
         ASSERT_TRUE(frame_work());
+        face.pace_frame();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   want == Speed::max ? "orvane: max speed (F4 for real speed)\n"
                                      : "orvane: real speed (F4 for max speed)\n");
@@ -106,6 +110,7 @@ TEST(Pace, F4SwitchesTheSpeedAtTheNextFrameWithANotice) {
 // interrupt's handler stops it (DI; HALT, whose quit is taken at the end of
 // that frame): host seconds from the start to the end of the run.
 double seconds_for_50_frames(Speed speed) {
+    use_window_face();
     test::fresh_machine();
     interrupts_reset();
     keyboard_clear();

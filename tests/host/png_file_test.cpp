@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/png_file.h"
+#include "files/png_file.h"
 #include "test_support.h"
 
 namespace orvane {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wav_record.h"
+#include "files/wav_record.h"
 #include "test_support.h"
 #include "wav_read.h"
 

@@ -8,9 +8,14 @@
 #   cpu      src/cpu/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*, processor.*,
 #            settings.*, interrupts.*, machine_bus.h, frame_run.h
-#   host     src/host/*
-#   shell    src/sam/shell.*, frame.h, frame_loop.cpp, command_line.*, main.cpp
-# A new area gets a level here and in doc/ARCHITECTURE.md.
+#   files    src/files/* (the host's files: disks, printer, recording, PNG)
+#   shell    src/sam/shell.*, face.h, frame.h, frame_loop.cpp,
+#            command_line.*, main.cpp
+#   faces    src/host/* (the window) and src/headless/*, side by side: the
+#            shell reaches them only through the hooks of sam/face.h, and
+#            neither includes the other
+# Nothing outside src/host includes a file of it. A new area gets a level
+# here and in doc/ARCHITECTURE.md.
 #
 #   cmake -DSOURCE_DIR=<project> -P check_layers.cmake
 
@@ -29,9 +34,13 @@ function(level_of path out)
     set(level machine)
   elseif(path MATCHES "^cpu/")
     set(level cpu)
+  elseif(path MATCHES "^files/")
+    set(level files)
   elseif(path MATCHES "^host/")
     set(level host)
-  elseif(path MATCHES "^sam/(shell\\.|frame\\.h|frame_loop\\.cpp|command_line\\.|main\\.cpp)")
+  elseif(path MATCHES "^headless/")
+    set(level headless)
+  elseif(path MATCHES "^sam/(shell\\.|face\\.h|frame\\.h|frame_loop\\.cpp|command_line\\.|main\\.cpp)")
     set(level shell)
   else()
     set(level unknown)
@@ -47,8 +56,10 @@ set(allowed_sound geometry)
 set(allowed_video geometry memory)
 set(allowed_machine geometry memory disk sound video cpu)
 set(allowed_cpu "")
-set(allowed_host geometry memory disk sound video machine)
-set(allowed_shell geometry memory disk sound video machine cpu host)
+set(allowed_files geometry memory disk sound video machine)
+set(allowed_shell geometry memory disk sound video machine cpu files)
+set(allowed_host geometry memory disk sound video machine cpu files shell)
+set(allowed_headless geometry memory disk sound video machine cpu files shell)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(faults "")

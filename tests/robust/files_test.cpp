@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "host/rom_search.h"
+#include "files/rom_search.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "test_support.h"

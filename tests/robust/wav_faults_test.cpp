@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wav_record.h"
+#include "files/wav_record.h"
 #include "child_process.h"
 #include "polling.h"
 #include "test_support.h"

@@ -45,6 +45,7 @@ TEST_P(Runs, SetWhatTheWordsAndVariablesSay) {
     const CommandLine line = parse(c.words, c.environment);
     ASSERT_EQ(line.outcome, Parsed::run) << line.text;
     EXPECT_TRUE(c.holds(line.settings));
+    EXPECT_EQ(line.any_argument, !c.words.empty());
     if (c.warning) {
         ASSERT_EQ(line.warnings.size(), 1u);
         EXPECT_NE(line.warnings[0].find(c.warning), std::string::npos) << line.warnings[0];
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"nothing_keeps_the_defaults", {}, {},
                 [](const Settings& s) {
                     return s.rom_dir.empty() && s.scale == 2 && !s.fullscreen && !s.max_speed &&
-                           s.printer == "printer.out" && s.wav.empty() && s.sound && s.disks.empty();
+                           s.printer == "printer.out" && s.wav.empty() && s.sound && s.disks.empty() &&
+                           !s.headless && s.script.empty();
                 },
                 nullptr},
         RunCase{"one_disk", {"a.mgt"}, {}, [](const Settings& s) { return s.disks == std::vector<std::string>{"a.mgt"}; },
@@ -127,6 +129,23 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"no_sound", {"--no-sound"}, {}, [](const Settings& s) { return !s.sound; }, nullptr},
         RunCase{"sound_variable_off", {}, {"ORVANE_SOUND=off"}, [](const Settings& s) { return !s.sound; }, nullptr},
         RunCase{"sound_variable_other", {}, {"ORVANE_SOUND=on"}, [](const Settings& s) { return s.sound; }, nullptr},
+        RunCase{"headless", {"--headless"}, {}, [](const Settings& s) { return s.headless && s.script.empty(); },
+                nullptr},
+        RunCase{"headless_with_a_script_and_a_disk",
+                {"--headless", "--script", "s.txt", "a.mgt"},
+                {},
+                [](const Settings& s) {
+                    return s.headless && s.script == "s.txt" && s.disks == std::vector<std::string>{"a.mgt"};
+                },
+                nullptr},
+        RunCase{"script_from_standard_input_before_headless",
+                {"a.mgt", "--script=-", "--headless"},
+                {},
+                [](const Settings& s) { return s.headless && s.script == "-" && s.disks.size() == 1; },
+                nullptr},
+        RunCase{"headless_disk_named_like_an_option", {"--headless", "--", "--odd.mgt"}, {},
+                [](const Settings& s) { return s.headless && s.disks == std::vector<std::string>{"--odd.mgt"}; },
+                nullptr},
         RunCase{"variables_of_similar_names_are_not_taken", {}, {"ORVANE_SCALEX=5", "XORVANE_SCALE=5"},
                 [](const Settings& s) { return s.scale == 2; }, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -164,7 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"speed_unknown", {"--speed", "fast"}, "--speed takes real or max, not \"fast\""},
                       BadCase{"empty_rom_dir", {"--rom-dir="}, "--rom-dir needs a directory"},
                       BadCase{"empty_printer", {"--printer", ""}, "--printer needs a file name"},
-                      BadCase{"empty_wav", {"--wav="}, "--wav needs a file name"}),
+                      BadCase{"empty_wav", {"--wav="}, "--wav needs a file name"},
+                      BadCase{"script_without_a_file", {"--headless", "--script"},
+                              "--script needs a file (or - for standard input)"},
+                      BadCase{"empty_script", {"--headless", "--script="},
+                              "--script needs a file (or - for standard input)"},
+                      BadCase{"script_without_headless", {"--script", "s.txt"}, "--script runs only with --headless"},
+                      BadCase{"three_disks_headless", {"--headless", "a", "b", "c"}, "more disk images than drives"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsEveryOptionItsVariableAndEveryKey) {

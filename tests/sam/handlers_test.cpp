@@ -14,7 +14,7 @@
 #include "polling.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
-#include "sam/shell.h"
+#include "host/window_face.h"
 #include "x_client.h"
 
 namespace orvane {

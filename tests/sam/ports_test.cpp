@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/printer.h"
 #include "sam/settings.h"
-#include "host/printer.h"
 #include "sam/frame_geometry.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"

@@ -4,6 +4,7 @@
 // byte an interrupt acknowledge reads, and a stop request.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,16 @@ struct PortAccess {
 
 constexpr int LINE_SIZE = 128;
 constexpr int LINES = 65536 / LINE_SIZE;
+
+// Where the tests put the instructions they run, clear of their data.
+constexpr uint16_t CODE = 0x8000;
+
+// The register pairs in the record's order: AF BC DE HL IX IY PC SP and the
+// four alternates.
+inline constexpr uint16_t Z80State::*register_pairs[] = {
+    &Z80State::AF, &Z80State::BC,     &Z80State::DE,     &Z80State::HL,     &Z80State::IX,     &Z80State::IY,
+    &Z80State::PC, &Z80State::SP,     &Z80State::AF_alt, &Z80State::BC_alt, &Z80State::DE_alt, &Z80State::HL_alt,
+};
 
 struct TestBus {
     uint8_t memory[65536] = {};
@@ -134,10 +145,9 @@ inline int dirty_lines() {
 }
 
 inline bool same_registers(const Z80State& a, const Z80State& b) {
-    return a.AF == b.AF && a.BC == b.BC && a.DE == b.DE && a.HL == b.HL && a.IX == b.IX && a.IY == b.IY &&
-           a.PC == b.PC && a.SP == b.SP && a.AF_alt == b.AF_alt && a.BC_alt == b.BC_alt &&
-           a.DE_alt == b.DE_alt && a.HL_alt == b.HL_alt && a.int_state == b.int_state && a.I == b.I &&
-           a.halted == b.halted;
+    for (uint16_t Z80State::*pair : register_pairs)
+        if (a.*pair != b.*pair) return false;
+    return a.int_state == b.int_state && a.I == b.I && a.halted == b.halted;
 }
 
 // The registers as one line, so a mismatch shows which one differs.
@@ -193,6 +203,24 @@ inline uint8_t operand(unsigned r) {
         case 6: return mem_read(cpu.HL);
         default: return reg_A();
     }
+}
+
+// Distinct values in the eight operands B C D E H L (HL) A, with HL at
+// OPERAND_BYTE and F as given; operand_bytes reads them back.
+constexpr uint16_t OPERAND_BYTE = 0x9060;
+inline constexpr uint8_t operand_values[8] = {0x10, 0x20, 0x30, 0x40, 0x90, 0x60, 0x80, 0x70};
+inline void distinct_operands(uint8_t f) {
+    cpu.AF = static_cast<uint16_t>(operand_values[7] << 8 | f);
+    cpu.BC = 0x1020;
+    cpu.DE = 0x3040;
+    cpu.HL = OPERAND_BYTE;
+    mem_write(OPERAND_BYTE, operand_values[6]);
+}
+
+// The eight operands now; the memory one at OPERAND_BYTE wherever HL has
+// gone since.
+inline std::array<uint8_t, 8> operand_bytes() {
+    return {hi(cpu.BC), lo(cpu.BC), hi(cpu.DE), lo(cpu.DE), hi(cpu.HL), lo(cpu.HL), mem_read(OPERAND_BYTE), reg_A()};
 }
 
 // The registers of `s` with register field r set to v.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/display.h"
+#include "host/window_face.h"
 #include "x_server.h"
 
 namespace orvane::test {
@@ -16,6 +17,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!session_x_server(&why)) GTEST_SKIP() << why;
+        use_window_face();
         ASSERT_EQ(display_init(), 0);
     }
 };

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/png_file.h"
+#include "files/png_file.h"
 
 namespace orvane::test {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/printer.h"
 #include "sam/settings.h"
-#include "host/printer.h"
 #include "test_support.h"
 
 namespace orvane::test {

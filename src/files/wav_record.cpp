@@ -1,4 +1,4 @@
-#include "host/wav_record.h"
+#include "files/wav_record.h"
 
 #include <sndfile.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/notice.h"
+#include "files/notice.h"
 
 #include "sound/sound.h"
 

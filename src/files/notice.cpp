@@ -1,11 +1,10 @@
-#include "host/notice.h"
+#include "files/notice.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-
-#include "host/console.h"
 
 namespace orvane {
 
@@ -32,6 +31,11 @@ void say(const std::string& text, bool failure) {
 }
 
 }  // namespace
+
+bool colour_wanted(int fd) {
+    const char* no_colour = std::getenv("NO_COLOR");
+    return isatty(fd) && !(no_colour && *no_colour);
+}
 
 std::string notice_line(const std::string& text, bool failure, bool colour) {
     if (!colour) return "orvane: " + text + "\n";

@@ -20,6 +20,9 @@ void problem(const std::string& text);
 constexpr double NOTICE_SECONDS = 2.0;
 const std::string& notice_showing(double now, bool& changed);
 
+// Colours on a terminal, unless NO_COLOR is set to anything.
+bool colour_wanted(int fd);
+
 // The line written for a text: the prefix coloured when `colour` is set.
 std::string notice_line(const std::string& text, bool failure, bool colour);
 

@@ -1,4 +1,4 @@
-#include "host/printer.h"
+#include "files/printer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
-#include "host/notice.h"
+#include "files/clock.h"
+#include "files/notice.h"
 #include "sam/settings.h"
 
 namespace orvane {
@@ -35,15 +35,9 @@ int pending = -1;
 
 const char* printer_path() { return settings.printer.empty() ? "printer.out" : settings.printer.c_str(); }
 
-double seconds_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 void report_failure(const char* what, const char* path, int error) {
     failed = true;
-    last_attempt = seconds_now();
+    last_attempt = files_seconds();
     if (failure_reported) return;
     failure_reported = true;
     problem(std::string("printer: cannot ") + what + " " + path + ": " + std::strerror(error) +
@@ -54,7 +48,7 @@ void report_failure(const char* what, const char* path, int error) {
 // program that polls the busy bit in a tight loop would otherwise try to
 // open it millions of times.
 bool retry_due() {
-    double now = seconds_now();
+    double now = files_seconds();
     if (failed && now - last_attempt < 1.0) return false;
     last_attempt = now;
     return true;

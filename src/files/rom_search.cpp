@@ -1,4 +1,4 @@
-#include "host/rom_search.h"
+#include "files/rom_search.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "host/disk_files.h"
+#include "files/disk_files.h"
 
-#include <ctime>
 #include <memory>
 
 #include "disk/drives.h"
-#include "host/image_file.h"
-#include "host/notice.h"
+#include "files/clock.h"
+#include "files/image_file.h"
+#include "files/notice.h"
 #include "sam/processor.h"
 
 namespace orvane {
@@ -26,12 +26,6 @@ struct DiskFile {
 
 DiskFile files[DRIVE_COUNT];
 
-double seconds_now() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
 void message(int drive, const std::string& text) { problem("disk " + std::to_string(drive + 1) + ": " + text); }
 
 bool unsaved(int drive) {
@@ -47,7 +41,7 @@ bool save(int drive) {
     if (!write_image_file(f.path, *image, why)) {
         message(drive, f.name + ": " + why);
         // Tried again after the next quiet second, not at every frame.
-        f.last_change = f.first_unsaved = seconds_now();
+        f.last_change = f.first_unsaved = files_seconds();
         return false;
     }
     f.saved_writes = f.seen_writes = image->writes;
@@ -88,7 +82,7 @@ bool disk_eject_file(int drive) {
 std::string disk_file_name(int drive) { return drives[drive].image ? files[drive].name : std::string(); }
 
 void disk_files_tick() {
-    const double now = seconds_now();
+    const double now = files_seconds();
     for (int d = 0; d < DRIVE_COUNT; ++d) {
         const DiskImage* image = drives[d].image.get();
         if (!image) continue;

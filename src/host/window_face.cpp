@@ -1,0 +1,118 @@
+#include "host/window_face.h"
+
+#include <allegro.h>
+
+#include <cstdlib>
+
+#include "files/notice.h"
+#include "host/audio.h"
+#include "host/console.h"
+#include "host/disk_chooser.h"
+#include "host/display.h"
+#include "host/joystick.h"
+#include "host/keycapture.h"
+#include "host/notice_overlay.h"
+#include "host/pacing.h"
+#include "host/session.h"
+#include "sam/face.h"
+#include "sam/frame.h"
+#include "sam/keyboard.h"
+#include "sam/shell.h"
+#include "video/screen.h"
+
+namespace orvane {
+
+int32_t handlers_installed = 0;
+
+namespace {
+
+// Started with arguments, the program leaves the graphics mode itself at
+// exit; without, Allegro's own exit hook does.
+bool shutdown_at_exit = false;
+
+void pace() {
+    joystick_poll();
+    speed_frame();
+    pace_frame();
+}
+
+// The picture, and over it the latest notice while it is fresh.
+void show() {
+    screen_refresh();
+    notice_overlay_frame(notice_clock());
+}
+
+void paused_frame() {
+    audio_idle();
+    notice_overlay_frame(notice_clock());
+    joystick_poll();
+    speed_frame();
+    pace_paused_frame();
+}
+
+void close_window() {
+    // Allegro's own exit hook runs before this one and has already left the
+    // graphics mode; setting a mode once Allegro is gone crashes it.
+    if (shutdown_at_exit && system_driver) display_shutdown();
+    textattr(0x1E);
+    cprintf(" Orvane v0.00\r\n");
+    textattr(0x08);
+    cprintf(" Problems and questions: the Orvane developers, through the project's issue tracker\r\n\n");
+    textattr(0x07);
+}
+
+}  // namespace
+
+void use_window_face() {
+    face = Face{};
+    face.reset_picture = display_init;
+    face.show_picture = show;
+    face.take_sound = audio_frame;
+    face.choose_disk = choose_image_file;
+    face.pace_start = pacing_start;
+    face.pace_frame = pace;
+    face.close = close_window;
+    face.pause = audio_pause;
+    face.paused_frame = paused_frame;
+}
+
+void install_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = 1;
+    // Frames come from the processor's clock; Allegro's timer is there for
+    // its own use (the file chooser's dialog).
+    ::install_timer();
+    install_keyboard(key_event);
+    install_quit_requests();
+    std::atexit(remove_handlers);
+}
+
+void remove_handlers() {
+    if (!handlers_installed) return;
+    handlers_installed = 0;
+    remove_quit_requests();
+    ::remove_timer();
+    remove_keyboard();
+}
+
+int window_main(const CommandLine& line) {
+    use_window_face();
+    shutdown_at_exit = line.any_argument;
+    if (const int error = display_init()) {
+        // The X display's own failures have said what they are.
+        if (error == 1) problem("not enough memory for the window's picture; close other programs and start again");
+        fatal_exit(error);
+    }
+    if (const int error = machine_power_on(line, nullptr)) {
+        error_code = error;
+        return error;
+    }
+    audio_open();
+    install_handlers();
+    joystick_open();
+    machine_reset();
+    z80_run();
+    return 0;
+}
+
+}  // namespace orvane
