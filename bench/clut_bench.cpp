@@ -1,8 +1,11 @@
-// What palette-heavy programs cost on the host: one CLUT write, and a frame
-// in which the program writes the CLUT 192 times (once a display line),
-// against a frame without CLUT writes and against a plain memory-bitmap copy
-// of the PC screen, all in the same run and in the real window. The window
-// scale comes from ORVANE_SCALE as in the emulator. Needs an X display:
+// What palette-heavy programs cost on the host: frames in which the program
+// writes the CLUT 192 times (once a display line, where the beam is, as a
+// line-interrupt handler does), with new colours every frame and with the
+// same ones, against a frame without CLUT writes, a frame drawn afresh in
+// full, and a plain copy of the window's picture between memory bitmaps, all
+// in the same run and in the real window. Each frame is drawn and put on the
+// window. The window scale comes from ORVANE_SCALE as in the emulator. Needs
+// an X display:
 //
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/clut_bench
 #include <allegro.h>
@@ -32,52 +35,58 @@ void set_up_machine() {
     reset_paging();
     set_hmpr(0x02);
     set_vmpr(VMPR_MODE4_PAGE2);
-    screen_refresh();
+    // Every entry on every line, so that each CLUT write shows.
+    for (int y = 0; y < DISPLAY_H; ++y)
+        for (int i = 0; i < 128; ++i) mem_write(static_cast<uint16_t>(0x8000 + 128 * y + i), static_cast<uint8_t>(i * 0x11));
+    screen_frame_end();
+    display_show();
 }
 
-// One frame of a program: it writes one display line (as a frame counter
-// or a scroller would) and changes the CLUT `writes` times, then the frame
-// is drawn.
-void run_frame(int frame, int writes) {
+// One frame of a program: it writes one display line (as a frame counter or
+// a scroller would) and changes the CLUT `writes` times, each in the right
+// border of a line, as the port does: the picture drawn up to the beam, then
+// the change. The colours change every frame or repeat those of the last.
+void run_frame(int frame, int writes, bool new_colours) {
     const int y = frame % DISPLAY_H;
     const uint16_t line = static_cast<uint16_t>(0x8000 + 128 * y);
     for (int i = 0; i < 128; ++i) mem_write(static_cast<uint16_t>(line + i), static_cast<uint8_t>(frame + i));
-    for (int w = 0; w < writes; ++w) set_clut_entry(w & 15, static_cast<uint8_t>(frame + w));
-    screen_refresh();
-}
-
-void BM_ClutWrite(benchmark::State& state) {
-    int n = 0;
-    for (auto _ : state) {
-        set_clut_entry(n & 15, static_cast<uint8_t>(n >> 4));
-        ++n;
+    for (int w = 0; w < writes; ++w) {
+        screen_draw_to(static_cast<uint32_t>(right_border_starts(w) + 8));
+        set_clut_entry(w & 15, static_cast<uint8_t>((new_colours ? frame : 0) + w));
     }
+    screen_frame_end();
+    display_show();
 }
-BENCHMARK(BM_ClutWrite);
 
 void BM_Frame(benchmark::State& state) {
     const int writes = static_cast<int>(state.range(0));
+    const bool new_colours = state.range(1) != 0;
     int frame = 0;
-    for (auto _ : state) run_frame(frame++, writes);
+    for (auto _ : state) run_frame(frame++, writes, new_colours);
 }
-BENCHMARK(BM_Frame)->ArgName("clut_writes")->Arg(0)->Arg(192);
+BENCHMARK(BM_Frame)->ArgNames({"clut_writes", "new_colours"})->Args({0, 0})->Args({192, 1})->Args({192, 0});
 
+// Every part of the picture drawn and shown again, as after a reset.
 void BM_FullRedraw(benchmark::State& state) {
+    uint8_t saved[16];
     for (auto _ : state) {
-        redraw_all = 1;
-        screen_refresh();
+        for (int e = 0; e < 16; ++e) saved[e] = clut[e];
+        screen_reset();
+        for (int e = 0; e < 16; ++e) clut[e] = saved[e];
+        screen_frame_end();
+        display_show();
     }
 }
 BENCHMARK(BM_FullRedraw);
 
-// The peer that does not depend on the window: the PC screen copied between
-// two memory bitmaps.
+// The peer that does not depend on the emulator: the window's picture copied
+// between two memory bitmaps of the window's size and depth.
 void BM_MemoryBitmapBlit(benchmark::State& state) {
-    BITMAP* from = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
-    BITMAP* to = create_bitmap(PC_SCREEN_W, PC_SCREEN_H);
-    clear_to_color(from, 3);
+    BITMAP* from = create_bitmap(PC_SCREEN_W * display_scale, PC_SCREEN_H * display_scale);
+    BITMAP* to = create_bitmap(from->w, from->h);
+    clear_to_color(from, makecol(30, 60, 90));
     for (auto _ : state) {
-        blit(from, to, 0, 0, 0, 0, PC_SCREEN_W, PC_SCREEN_H);
+        blit(from, to, 0, 0, 0, 0, from->w, from->h);
         benchmark::DoNotOptimize(to->line[0][0]);
     }
     destroy_bitmap(from);
@@ -102,19 +111,23 @@ int main(int argc, char** argv) {
     // which the timer starts; the emulator installs it too.
     install_timer();
     set_up_machine();
-    std::printf("window scale %d: %dx%d window, 8-bit screen converted for the X visual\n", window_scale,
-                PC_SCREEN_W * window_scale, PC_SCREEN_H * window_scale);
+    std::printf("window scale %d: %dx%d window, %d-bit screen\n", display_scale, PC_SCREEN_W * display_scale,
+                PC_SCREEN_H * display_scale, bitmap_color_depth(screen));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    print_ratio(reporter, "one CLUT write / memory-bitmap copy of the PC screen", "BM_ClutWrite",
-                "BM_MemoryBitmapBlit");
-    print_ratio(reporter, "frame with 192 CLUT writes / frame without", "BM_Frame/clut_writes:192",
-                "BM_Frame/clut_writes:0");
-    print_ratio(reporter, "frame without CLUT writes / memory-bitmap copy", "BM_Frame/clut_writes:0",
-                "BM_MemoryBitmapBlit");
-    print_ratio(reporter, "full redraw (192 lines) / memory-bitmap copy", "BM_FullRedraw", "BM_MemoryBitmapBlit");
+    const std::string writes = "BM_Frame/clut_writes:192/new_colours:1", repeats = "BM_Frame/clut_writes:192/new_colours:0",
+                      none = "BM_Frame/clut_writes:0/new_colours:0";
+    print_ratio(reporter, "frame with 192 new CLUT colours / frame without", writes, none);
+    print_ratio(reporter, "frame with 192 CLUT writes repeated / frame without", repeats, none);
+    print_ratio(reporter, "frame with 192 new CLUT colours / memory-bitmap copy", writes, "BM_MemoryBitmapBlit");
+    print_ratio(reporter, "full redraw / memory-bitmap copy", "BM_FullRedraw", "BM_MemoryBitmapBlit");
+    print_ratio(reporter, "frame without CLUT writes / memory-bitmap copy", none, "BM_MemoryBitmapBlit");
+    const auto w = reporter.ns.find(writes), n = reporter.ns.find(none);
+    if (w != reporter.ns.end() && n != reporter.ns.end())
+        std::printf("192 CLUT writes in a frame: %.3f ms of drawing in all, %.3f ms more than a frame without\n",
+                    w->second / 1e6, (w->second - n->second) / 1e6);
     benchmark::Shutdown();
     free_pages();
     return 0;

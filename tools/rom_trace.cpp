@@ -51,8 +51,6 @@ PortStats in_stats[256], out_stats[256];
 long frame_number = 0;
 long log_limit = 0;
 long logged = 0;
-uint8_t clut[16];
-uint8_t border_colour = 0;
 
 void note(PortStats& s, uint8_t high, uint8_t value) {
     if (s.count++ == 0) {
@@ -77,8 +75,6 @@ struct TraceBus : MachineBus {
     void out(uint16_t port, uint8_t value) {
         const uint8_t low = static_cast<uint8_t>(port), high = static_cast<uint8_t>(port >> 8);
         note(out_stats[low], high, value);
-        if (low == 248) clut[high & 15] = value;
-        if (low == 254) border_colour = static_cast<uint8_t>((value & 7) | ((value & 0x20) >> 2));
         if (logged < log_limit) {
             ++logged;
             std::printf("frame %ld pc %04X out %3u hi %02X <- %02X\n", frame_number, cpu.PC, low, high, value);
@@ -133,7 +129,7 @@ void apply_keys(long frame) {
 // The PC screen as the emulator's window shows it at scale 1.
 void dump_screen(const std::string& path) {
     std::string error;
-    if (!write_png(path, {PC_SCREEN_W, PC_SCREEN_H, pc_screen_rgb()}, &error))
+    if (!write_png(path, {PC_SCREEN_W, PC_SCREEN_H, picture_rgb(1)}, &error))
         std::fprintf(stderr, "rom-trace: %s\n", error.c_str());
 }
 
@@ -250,7 +246,7 @@ int main(int argc, char** argv) {
     }
     report_ports();
     std::printf("LMPR %02X HMPR %02X VMPR %02X mode %d page %d; border %d; CLUT", lmpr, hmpr, vmpr, screen_mode + 1,
-                screen_page, border_colour);
+                screen_page, border_index);
     for (uint8_t c : clut) std::printf(" %02X", c);
     std::printf("\n");
     if (!dump.empty()) dump_screen(dump);

@@ -29,7 +29,10 @@ namespace orvane {
 
 namespace {
 
-int reset_picture() { return display_init_offscreen() ? 0 : 3; }
+int reset_picture() {
+    screen_reset();
+    return 0;
+}
 
 // With no recording nobody hears the sound: it only runs on.
 void take_sound(uint64_t until) {
@@ -72,7 +75,7 @@ bool read_script(const std::string& name, std::string& text) {
 void use_headless_face() {
     face = Face{};
     face.reset_picture = reset_picture;
-    face.show_picture = screen_refresh;
+    face.show_picture = screen_frame_end;
     face.take_sound = take_sound;
     face.close = wav_close;
     files_seconds = emulated_seconds;

@@ -51,7 +51,7 @@ struct Run {
         }
     }
     void shot(const std::string& path) const {
-        const RgbImage image{PC_SCREEN_W, PC_SCREEN_H, pc_screen_rgb()};
+        const RgbImage image{PC_SCREEN_W, PC_SCREEN_H, picture_rgb(1)};
         std::string why;
         if (!write_png(path, image, &why)) fail("shot: " + why);
     }
@@ -100,7 +100,7 @@ long pixels_differing(const std::string& path, std::string& why) {
               ", the picture " + std::to_string(PC_SCREEN_W) + " x " + std::to_string(PC_SCREEN_H);
         return -1;
     }
-    const std::vector<uint8_t> now = pc_screen_rgb();
+    const std::vector<uint8_t> now = picture_rgb(1);
     long n = 0;
     for (size_t p = 0; p + 2 < now.size(); p += 3)
         if (now[p] != expected.rgb[p] || now[p + 1] != expected.rgb[p + 1] || now[p + 2] != expected.rgb[p + 2]) ++n;

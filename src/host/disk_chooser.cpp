@@ -9,14 +9,11 @@
 
 #include "host/keyboard_host.h"
 #include "sam/events.h"
-#include "video/screen.h"
+#include "host/display.h"
 
 namespace orvane {
 
 namespace {
-
-// Host palette entries of the dialog, above the machine's 0-16.
-constexpr int DIALOG_TEXT = 253, DIALOG_BACK = 254, DIALOG_MID = 255;
 
 // Kept from one choice to the next, so the chooser opens where the last
 // disk came from.
@@ -39,13 +36,9 @@ bool choose_image_file(int drive, std::string& path) {
     }
     host_keys_to_machine(false);
     clear_keybuf();
-    const RGB text{0, 0, 0, 0}, back{56, 56, 56, 0}, mid{32, 32, 40, 0};
-    set_color(DIALOG_TEXT, &text);
-    set_color(DIALOG_BACK, &back);
-    set_color(DIALOG_MID, &mid);
-    gui_fg_color = DIALOG_TEXT;
-    gui_bg_color = DIALOG_BACK;
-    gui_mg_color = DIALOG_MID;
+    gui_fg_color = makecol(0, 0, 0);
+    gui_bg_color = makecol(226, 226, 226);
+    gui_mg_color = makecol(129, 129, 161);
     const bool mouse = install_mouse() >= 0;
     if (mouse) show_mouse(screen);
     char title[40];
@@ -60,7 +53,7 @@ bool choose_image_file(int drive, std::string& path) {
     }
     clear_keybuf();
     host_keys_to_machine(true);
-    screen_repaint();
+    display_repaint();
     if (chosen) path = chooser_path;
     return chosen != 0;
 }

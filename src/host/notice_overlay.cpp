@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/notice.h"
-#include "video/screen.h"
+#include "host/display.h"
 
 namespace orvane {
 
@@ -42,7 +42,7 @@ void notice_overlay_frame(double now) {
         // What the last notice covered, from the picture; in an 8-bit mode
         // the bar's colours are set once a notice, not once a frame, since
         // each palette change costs a repaint of the whole window.
-        screen_repaint();
+        display_repaint();
         if (!text.empty()) {
             text_colour = bar_colour(BAR_TEXT, 255, 255, 255);
             back_colour = bar_colour(BAR_BACK, 24, 24, 24);

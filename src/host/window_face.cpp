@@ -13,7 +13,9 @@
 #include "host/keycapture.h"
 #include "host/notice_overlay.h"
 #include "host/pacing.h"
+#include "host/screenshot.h"
 #include "host/session.h"
+#include "sam/events.h"
 #include "sam/face.h"
 #include "sam/frame.h"
 #include "sam/keyboard.h"
@@ -36,15 +38,42 @@ void pace() {
     pace_frame();
 }
 
-// The picture, and over it the latest notice while it is fresh.
-void show() {
-    screen_refresh();
-    notice_overlay_frame(notice_clock());
+// The window stays across resets: a new one would not have the keyboard.
+int reset_picture() {
+    screen_reset();
+    return 0;
 }
 
+// The requests that are the window's own (F5, F7 and Alt+Enter), taken
+// before the machine takes the rest of the word.
+void own_requests() {
+    constexpr uint32_t OWN = REQUEST_SCREENSHOT | REQUEST_FULLSCREEN;
+    const uint32_t requests = machine_requests.fetch_and(~OWN, std::memory_order_acq_rel) & OWN;
+    if (requests & REQUEST_SCREENSHOT) save_screenshot();
+    if (requests & REQUEST_FULLSCREEN) {
+        if (const int error = display_toggle_fullscreen()) fatal_exit(error);
+        // A key held across the switch may have its release go to the old
+        // window; none is left held down for the machine.
+        keyboard_clear();
+    }
+}
+
+// The frame's rest drawn and its changed rows shown, the latest notice over
+// them while it is fresh; then the requests that are the window's own (F5,
+// F7 and Alt+Enter), taken before the machine takes the rest of the word.
+void show_picture() {
+    screen_frame_end();
+    display_show();
+    notice_overlay_frame(notice_clock());
+    own_requests();
+}
+
+// A paused machine's frame: the picture stays, the speakers get silence,
+// and the window's own keys, the joystick and F4 still work.
 void paused_frame() {
     audio_idle();
     notice_overlay_frame(notice_clock());
+    own_requests();
     joystick_poll();
     speed_frame();
     pace_paused_frame();
@@ -65,8 +94,8 @@ void close_window() {
 
 void use_window_face() {
     face = Face{};
-    face.reset_picture = display_init;
-    face.show_picture = show;
+    face.reset_picture = reset_picture;
+    face.show_picture = show_picture;
     face.take_sound = audio_frame;
     face.choose_disk = choose_image_file;
     face.pace_start = pacing_start;

@@ -39,7 +39,7 @@ const OptionHelp options[] = {
     {{"scale", required_argument, nullptr, OPT_SCALE}, "--scale N", "ORVANE_SCALE",
      "the window N times 320 x 200, 1 to 6 (default 2)"},
     {{"fullscreen", no_argument, nullptr, OPT_FULLSCREEN}, "--fullscreen", "ORVANE_FULLSCREEN=1",
-     "the whole screen instead of a window"},
+     "start on the whole screen instead of a window"},
     {{"speed", required_argument, nullptr, OPT_SPEED}, "--speed real|max", "ORVANE_SPEED",
      "real: the machine's own speed (default); max: flat out"},
     {{"printer", required_argument, nullptr, OPT_PRINTER}, "--printer FILE", "ORVANE_PRINTER",
@@ -61,7 +61,9 @@ const char* const keys_help =
     "  F1            quick-load the file samfile into RAM at 32768 (CALL 32768)\n"
     "  F2, F3        choose a disk image for drive 1, 2; with Shift, take it out\n"
     "  F4            switch between the machine's own speed and max speed\n"
+    "  F5            save the window's picture as a PNG in the current directory\n"
     "  F6            mute or unmute the speakers\n"
+    "  F7, Alt+Enter switch between the window and the whole screen\n"
     "  F10           quit\n"
     "  F11           reset the machine\n"
     "  F12           non-maskable interrupt (BREAK into program)\n"

@@ -8,16 +8,19 @@
 namespace orvane {
 
 // F10, the close button and SIGINT/SIGTERM quit, F12 the NMI, F11 the reset,
-// F1 the quick-load, F2/F3 (Shift: eject) the disk drives. Each is a bit of
-// one word, set by whoever posts it and left set until the main thread takes
-// the whole word at the next frame boundary, so nothing posted is lost and a
-// request posted twice in a frame is carried out once.
+// F1 the quick-load, F2/F3 (Shift: eject) the disk drives, F5 the
+// screenshot, F7 and Alt+Enter the switch between window and whole screen.
+// Each is a bit of one word, set by whoever posts it and left set until the
+// main thread takes the whole word at the next frame boundary, so nothing
+// posted is lost and a request posted twice in a frame is carried out once.
 constexpr uint32_t REQUEST_QUIT = 1u << 0;
 constexpr uint32_t REQUEST_NMI = 1u << 1;
 constexpr uint32_t REQUEST_RESET = 1u << 2;
 constexpr uint32_t REQUEST_LOAD = 1u << 3;
 constexpr uint32_t insert_request(int drive) { return 1u << (4 + drive); }
 constexpr uint32_t eject_request(int drive) { return 1u << (6 + drive); }
+constexpr uint32_t REQUEST_SCREENSHOT = 1u << 8;
+constexpr uint32_t REQUEST_FULLSCREEN = 1u << 9;
 
 extern std::atomic<uint32_t> machine_requests;
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "posted from signal handlers");

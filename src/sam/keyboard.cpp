@@ -9,6 +9,7 @@ namespace orvane {
 
 std::atomic<uint8_t> key_matrix[KEY_ROWS] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 int32_t shift_held = 0;
+int32_t alt_held = 0;
 
 namespace {
 
@@ -160,7 +161,9 @@ const T* find(const T (&table)[N], int32_t code) {
 constexpr int32_t PC_2 = pc_code("2"), LEFT_CTRL = pc_code("Control_L"), RIGHT_CTRL = pc_code("Control_R");
 constexpr int32_t LEFT_SHIFT = pc_code("Shift_L"), RIGHT_SHIFT = pc_code("Shift_R");
 constexpr int32_t PC_F1 = pc_code("F1"), PC_F2 = pc_code("F2"), PC_F3 = pc_code("F3"), PC_F4 = pc_code("F4");
-constexpr int32_t PC_F6 = pc_code("F6"), PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
+constexpr int32_t PC_F5 = pc_code("F5"), PC_F6 = pc_code("F6"), PC_F7 = pc_code("F7");
+constexpr int32_t PC_F10 = pc_code("F10"), PC_F11 = pc_code("F11"), PC_F12 = pc_code("F12");
+constexpr int32_t LEFT_ALT = pc_code("Alt_L"), RIGHT_ALT = pc_code("Alt_R"), PC_RETURN = pc_code("Return");
 
 // The letters and digits, by code. Every other code up to the last of them
 // that no rule above takes presses the whole spare row.
@@ -302,15 +305,22 @@ void keyboard_clear() {
 }
 
 void key_event(int32_t code, int32_t pressed) {
+    if (code == LEFT_ALT || code == RIGHT_ALT) alt_held = pressed ? 1 : 0;
     if (pressed == 0) {
         key_release(code);
     } else if (pressed == 1) {
-        if ((code >= PC_F1 && code <= PC_F10) || code == PC_F11 || code == PC_F12) {
+        if (code == PC_RETURN && alt_held) {
+            // Alt+Enter switches the display, as on most desktops; the
+            // machine does not see the Enter.
+            post_request(REQUEST_FULLSCREEN);
+        } else if ((code >= PC_F1 && code <= PC_F10) || code == PC_F11 || code == PC_F12) {
             if (code == PC_F1) post_request(REQUEST_LOAD);
             if (code == PC_F2 || code == PC_F3)
                 post_request(shift_held ? eject_request(code - PC_F2) : insert_request(code - PC_F2));
             if (code == PC_F4) speed_presses.fetch_add(1, std::memory_order_acq_rel);
+            if (code == PC_F5) post_request(REQUEST_SCREENSHOT);
             if (code == PC_F6) mute_presses.fetch_add(1, std::memory_order_acq_rel);
+            if (code == PC_F7) post_request(REQUEST_FULLSCREEN);
             if (code == PC_F10) post_request(REQUEST_QUIT);
             if (code == PC_F11) post_request(REQUEST_RESET);
             if (code == PC_F12) post_request(REQUEST_NMI);

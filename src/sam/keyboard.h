@@ -14,6 +14,7 @@ constexpr int KEY_ROWS = 10;  // rows 0-8 and the spare row
 // keyboard thread.
 extern std::atomic<uint8_t> key_matrix[KEY_ROWS];
 extern int32_t shift_held;
+extern int32_t alt_held;
 
 // A row as the machine reads it: the keys down now and every key pressed
 // since the start of the frame before this one. A key pressed and let go

@@ -19,7 +19,6 @@ int32_t screen_mode;
 int32_t screen_page;
 MemoryPage* screen_page_a;
 MemoryPage* screen_page_b;
-int32_t redraw_all;
 
 namespace {
 
@@ -83,7 +82,6 @@ void set_hmpr(uint8_t v) {
 void set_vmpr(uint8_t value) {
     int32_t v = value & 0x7F;
     if (v == vmpr) return;
-    redraw_all = 1;
     vmpr = v;
     screen_mode = v >> 5;
     screen_page = (screen_mode >= 2) ? (v & 0x1E) : (v & 0x1F);

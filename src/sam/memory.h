@@ -46,12 +46,11 @@ extern int32_t lmpr, hmpr, vmpr;
 extern int32_t external_memory;
 
 // Derived from VMPR: 0-3 for modes 1-4, the page it names, and the pages that
-// hold display lines 0-127 and 128-191. The screen refresh clears redraw_all.
+// hold display lines 0-127 and 128-191 (modes 1 and 2 use the first alone).
 extern int32_t screen_mode;
 extern int32_t screen_page;
 extern MemoryPage* screen_page_a;
 extern MemoryPage* screen_page_b;
-extern int32_t redraw_all;
 
 inline uint8_t mem_read(uint16_t address) {
     return *reinterpret_cast<const uint8_t*>(read_base[address >> 14] + address);

@@ -8,6 +8,7 @@
 #include "sam/processor.h"
 #include "sound/sound.h"
 #include "video/palette.h"
+#include "video/screen.h"
 
 namespace orvane {
 
@@ -27,6 +28,10 @@ enum : uint8_t {
 constexpr uint8_t BEEPER_BIT = 0x10;
 
 uint8_t row(int r) { return key_row(r); }
+
+// What the beam has drawn so far is drawn with the state before a change; the
+// change shows from the next part it begins.
+void draw_to_beam() { screen_draw_to(frame_tstate(machine_now())); }
 
 int printer(int command, int byte) { return printer_service ? printer_service(command, byte, 0) : 0; }
 
@@ -51,6 +56,7 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
                 printer(PRINTER_WRITE, port_mirror[PORT_PRINT_DATA]);
             break;
         case PORT_CLUT:
+            draw_to_beam();
             set_clut_entry(high & 0x0F, value);
             break;
         case PORT_STATUS:
@@ -64,9 +70,11 @@ void port_out(uint8_t low, uint8_t high, uint8_t value) {
             break;
         case PORT_VMPR:
             port_mirror[PORT_VMPR] = static_cast<uint8_t>(value | 0x80);
+            draw_to_beam();
             set_vmpr(value);
             return;
         case PORT_KEYBOARD:
+            draw_to_beam();
             set_screen_off(value >> 7);
             set_border((value & 0x07) | ((value & 0x20) >> 2));
             sound_beeper(machine_now(), value & BEEPER_BIT);

@@ -1,51 +1,53 @@
-// Drawing the display: modes 3 and 4 from the dirty lines, onto the host's
-// bitmaps.
+// The picture as the beam draws it: each row of the PC screen (the display
+// line, or a line of the border above and below it) in three parts, left
+// border, display and right border, each drawn with the CLUT, border, screen
+// mode, page and screen-off bit in force when the beam begins it. A part
+// that would come out as it did in the last frame (same state, same bytes)
+// is not drawn again.
 //
-// The machine's display lives on a 320 x 200 screen of 256 colours, the "PC
-// screen" (`pc_screen`). At window scale 1 that is the window itself. At a
-// larger scale it is a memory bitmap, and the window, 320 x 200 times the
-// scale, shows it enlarged: each refresh copies only the rows it drew. The
-// host's display (host/display.h) makes the bitmaps and hands them over.
+// The rows are plain 32-bit pixels (0x00RRGGBB) at the pitch of mode 3's
+// pixels (video/pixels.h), so any face can show them: the host's window
+// takes the rows that changed after every frame.
 #pragma once
-
-#include <allegro.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "sam/frame_geometry.h"
 #include "video/palette.h"
 #include "video/pixels.h"
 
 namespace orvane {
 
-extern BITMAP* line_bitmap;
-extern BITMAP* screen_window;
-extern BITMAP* pc_screen;
-// Where frames are shown when the PC screen is not the window itself
-// (scale above 1); null otherwise.
-extern BITMAP* window_bitmap;
-extern int32_t window_scale;
+// The beam's place comes from the frame's geometry (sam/frame_geometry.h):
+// the PC screen shows SHOWN_BORDER_TSTATES of border either side of a display
+// line's display part, a mode 4 pixel a T-state, and the rows above and
+// below the display are border lines at the same places.
+constexpr int SHOWN_BORDER_TSTATES = WINDOW_X;
+static_assert(SHOWN_BORDER_TSTATES <= static_cast<int>(DISPLAY_AT - LEFT_BORDER_AT));
 
-// The display set up on bitmaps the caller owns: the border all over the PC
-// screen and a black CLUT. `window` is null when `pc` is shown as it is;
-// otherwise it is `scale` times the size of `pc`. False when there is no
-// memory for the display's own bitmaps.
-bool display_init_on(BITMAP* pc, BITMAP* window, int scale);
-// The display on a PC screen of its own in memory, shown nowhere, for a face
-// without a window; Allegro is started without a system driver if it has
-// not been, so no display is needed. False when it cannot be set up.
-bool display_init_offscreen();
-// Lets go of what the display built on the PC screen, before that screen
-// goes (a new graphics mode, or the end).
-void display_release();
+extern uint32_t picture[PC_SCREEN_H][PICTURE_W];
+// Rows drawn since the face last showed them; it clears them.
+extern uint8_t row_changed[PC_SCREEN_H];
+// Frames since power-on: the flash of modes 1 and 2 counts them.
+extern uint32_t frame_count;
 
-void screen_refresh();
-// The whole window drawn afresh, after something else has drawn on it.
-void screen_repaint();
+// The display set-up of a reset: the CLUT all colour 0, the border entry 0,
+// the whole picture in the border colour and every part drawn afresh at the
+// beam's next pass. The screen-off bit keeps its value.
+void screen_reset();
 
-// The PC screen as the window shows it at scale 1, PC_SCREEN_W x PC_SCREEN_H
-// pixels of three bytes (red, green, blue), the host palette's 0-63
-// channels stretched to 0-255; empty before the display is set up.
-std::vector<uint8_t> pc_screen_rgb();
+// Draws every part of the picture that the beam has begun before
+// `frame_tstate` T-states into the frame; a change to what the beam draws
+// with calls it first, so the change shows from the part the beam begins
+// after it.
+void screen_draw_to(uint32_t frame_tstate);
+// The rest of the frame drawn; the beam goes back to the start of the next.
+void screen_frame_end();
+
+// The picture as the window shows it at `scale`: PC_SCREEN_W * scale by
+// PC_SCREEN_H * scale pixels of three bytes (red, green, blue), rows from the
+// top.
+std::vector<uint8_t> picture_rgb(int scale);
 
 }  // namespace orvane

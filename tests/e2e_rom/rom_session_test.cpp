@@ -36,8 +36,7 @@ protected:
 
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     // The two lines sit in the last two character rows, nine pixels apart,
-    // on an otherwise empty screen; the border is black (the set-up waits
-    // for that).
+    // below the ROM's rainbow (the set-up waits for both).
     const std::vector<TextLine> lines = read_text(m.last);
     ASSERT_EQ(lines.size(), 2u) << describe(lines);
     EXPECT_EQ(lines[0].y, 174);

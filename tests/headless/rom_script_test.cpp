@@ -16,6 +16,8 @@
 #include "polling.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
+#include "video/palette.h"
+#include "video/pixels.h"
 #include "wav_read.h"
 #include "window_session.h"
 
@@ -67,6 +69,43 @@ TEST_F(RomScript, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     EXPECT_EQ(lines[1].y, 183);
     EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
     EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
+}
+
+// PALETTE i,c LINE l changes entry i from the display line that l names
+// down. BASIC counts l up from its graphics origin, two character heights
+// above the foot of the screen (18 lines with the 9-line characters of its
+// start-up), so l is display line 173 - l, and 172 to -18 are the lines it
+// takes (line 0 is refused). The ROM's handler, started by a line interrupt
+// two lines up, waits for the beam to leave the display of the line above
+// and writes the entry in its border, so the change shows from the line
+// named, border and all. Three at once: the first and the last lines it
+// takes and one between. Entry 0 is BASIC's paper and border, black again
+// from the top of every frame.
+TEST_F(RomScript, PaletteLineChangesTheEntryFromItsLine) {
+    const struct {
+        int line;
+        uint8_t colour;
+    } splits[] = {{172, 0x22}, {100, 0x44}, {-18, 0x7F}};
+    std::string script = BASIC;
+    for (const auto& s : splits)
+        script += "type PALETTE 0," + std::to_string(s.colour) + " LINE " + std::to_string(s.line) + "\\n\nwait 10\n";
+    ASSERT_TRUE(run(script + "wait 5\nshot palette.png\n")) << last_report;
+    const Picture p = m.shot("palette.png");
+    ASSERT_TRUE(has_line(p, "0 OK, 0:1")) << text_of("palette.png");
+    // Left border, the display's last column (no text reaches it), right
+    // border.
+    constexpr int COLUMNS[] = {0, WINDOW_X + DISPLAY_W - 1, PC_SCREEN_W - 1};
+    for (int y = 0; y < DISPLAY_H; ++y) {
+        uint8_t colour = 0;
+        for (const auto& s : splits)
+            if (y >= 173 - s.line) colour = s.colour;
+        const uint32_t c = sam_rgb(colour);
+        const Rgb want{red_of(c), green_of(c), blue_of(c)};
+        for (int x : COLUMNS)
+            ASSERT_TRUE(pc_pixel(p, x, WINDOW_Y + y) == want)
+                << "display line " << y << ", x " << x << ": " << to_string(pc_pixel(p, x, WINDOW_Y + y)) << ", not "
+                << to_string(want);
+    }
 }
 
 TEST_F(RomScript, TypedProgramRunsAndShowsItsResult) {

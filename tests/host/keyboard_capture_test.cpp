@@ -1,5 +1,6 @@
 // The capture on a real window: a key typed on the host (through the X test
-// extension) reaches the emulated matrix, also after a reset, and after the
+// extension) reaches the emulated matrix, also after a switch to the whole
+// screen and back with nobody giving the window the focus again, and after the
 // capture is removed Allegro's keyboard driver is gone again.
 #include <gtest/gtest.h>
 
@@ -38,23 +39,30 @@ TEST(KeyboardCapture, TypedKeyReachesTheMatrix) {
     install_keyboard(key_event);
     ASSERT_EQ(keyboard_lowlevel_callback, host_key_change);
 
-    for (const char* key : {"a", "Up"}) {
-        // The second key comes after the graphics mode was set again, as
-        // every machine reset does.
-        if (key[1]) {
-            ASSERT_EQ(display_init(), 0);
+    // The later keys come after the graphics mode was set again: the whole
+    // screen, then the window once more; nobody gives either the focus.
+    const struct {
+        const char* key;
+        int row;
+        uint8_t down;
+        bool switch_first;
+    } keys[] = {{"a", 1, 0xFE, false}, {"Up", 8, 0xFD, true}, {"z", 0, 0xFD, true}};
+    for (const auto& k : keys) {
+        if (k.switch_first) {
+            const int was = display_fullscreen;
+            ASSERT_EQ(display_toggle_fullscreen(), 0);
+            EXPECT_NE(display_fullscreen, was);
+        } else {
+            unsigned long window = 0;
+            ASSERT_TRUE(test::poll_until([&] { return (window = x.find_window("Orvane")) != 0; })) << "the window";
+            x.focus(window);
         }
-        unsigned long window = 0;
-        ASSERT_TRUE(test::poll_until([&] { return (window = x.find_window("Orvane")) != 0; })) << "the window";
-        x.focus(window);
-        const int row = key[1] ? 8 : 1;
-        const uint8_t down = key[1] ? 0xFD : 0xFE;
-        ASSERT_TRUE(x.key(key, true));
+        ASSERT_TRUE(x.key(k.key, true));
         const auto pressed_at = steady_clock::now();
-        EXPECT_TRUE(row_becomes(row, down)) << key << " pressed";
+        EXPECT_TRUE(row_becomes(k.row, k.down)) << k.key << " pressed";
         std::this_thread::sleep_until(pressed_at + milliseconds(80));
-        ASSERT_TRUE(x.key(key, false));
-        EXPECT_TRUE(row_becomes(row, 0xFF)) << key << " released";
+        ASSERT_TRUE(x.key(k.key, false));
+        EXPECT_TRUE(row_becomes(k.row, 0xFF)) << k.key << " released";
     }
 
     remove_keyboard();

@@ -41,6 +41,13 @@ std::vector<int> rows_differing(const std::vector<int>& a, const std::vector<int
     return rows;
 }
 
+// A frame of the machine's picture drawn and its changed rows put in the
+// window, as the window face does at each frame's end.
+void show_frame() {
+    screen_frame_end();
+    display_show();
+}
+
 class NoticeOverlay : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -55,8 +62,7 @@ protected:
         set_vmpr(VMPR_MODE4_PAGE2);
         for (int i = 0; i < PAGE_SIZE; ++i) page_table[2]->data[i] = static_cast<uint8_t>(i * 37 / 128);
         std::memset(page_table[3]->data, 0x5A, PAGE_SIZE);
-        redraw_all = 1;
-        screen_refresh();
+        show_frame();
     }
     void TearDown() override {
         settings = Settings{};
@@ -83,8 +89,7 @@ TEST_P(NoticeOverlay, CoversTheBottomEdgeAndLeavesScreenMemoryAlone) {
     // A frame later the picture changes under the bar; the bar is drawn over
     // it again.
     std::memset(page_table[3]->data, 0xA5, PAGE_SIZE);
-    redraw_all = 1;
-    screen_refresh();
+    show_frame();
     notice_overlay_frame(now + 0.02);
     const std::vector<int> still = window_pixels();
     for (int y = SCREEN_H - 12; y < SCREEN_H; ++y)
@@ -93,8 +98,7 @@ TEST_P(NoticeOverlay, CoversTheBottomEdgeAndLeavesScreenMemoryAlone) {
                   0)
             << "row " << y;
     std::memset(page_table[3]->data, 0x5A, PAGE_SIZE);
-    redraw_all = 1;
-    screen_refresh();
+    show_frame();
 
     notice_overlay_frame(now + NOTICE_SECONDS + 0.1);
     EXPECT_TRUE(rows_differing(picture, window_pixels()).empty()) << "the picture is not whole again";

@@ -200,7 +200,7 @@ TEST(CommandLine, HelpListsEveryOptionItsVariableAndEveryKey) {
         for (const char* part : {"--rom-dir DIR", "ORVANE_ROM_DIR", "--scale N", "ORVANE_SCALE", "--fullscreen",
                                  "ORVANE_FULLSCREEN=1", "--speed real|max", "ORVANE_SPEED", "--printer FILE",
                                  "ORVANE_PRINTER", "--wav FILE", "ORVANE_WAV", "--no-sound", "ORVANE_SOUND=off",
-                                 "-h, --help", "-V, --version", "F1 ", "F2, F3", "F4 ", "F6 ", "F10 ", "F11 ", "F12 ",
+                                 "-h, --help", "-V, --version", "F1 ", "F2, F3", "F4 ", "F5 ", "F6 ", "F7, Alt+Enter", "F10 ", "F11 ", "F12 ",
                                  "Pause ", "joystick"})
             EXPECT_NE(line.text.find(part), std::string::npos) << part << " missing from\n" << line.text;
     }

@@ -45,6 +45,7 @@ std::string show(const Matrix& m) {
 void clear_keyboard() {
     keyboard_clear();
     shift_held = 0;
+    alt_held = 0;
     machine_requests.store(0);
     speed_presses.store(0);
     mute_presses.store(0);
@@ -127,7 +128,7 @@ const MappingCase mapping_cases[] = {
     {"keys_without_emulated_key", {{0x3A, 1}, {0x45, 1}, {0x46, 1}, {0x37, 1}, {0x4A, 1}, {0x4E, 1}, {120, 1},
                                    {98, 1}, {102, 1}, {110, 1}, {111, 1}, {127, 1}},
      {}, 0},
-    {"f5_pressed_and_released", {{0x3F, 1}, {0x3F, 0}}, {}, 0},
+    {"f8_pressed_and_released", {{0x42, 1}, {0x42, 0}}, {}, 0},
     {"pressed_flag_other_than_0_or_1", {{0x1E, 2}, {0x1E, -1}}, {}, 0},
     // A release works from the Shift state at that moment.
     {"shift_up_before_7_leaves_6_down", {{LSHIFT, 1}, {0x08, 1}, {LSHIFT, 0}, {0x08, 0}}, {{4, 0x10}}, 0},
@@ -213,9 +214,34 @@ INSTANTIATE_TEST_SUITE_P(FunctionKeys, Hotkeys,
                          ::testing::Values(HotkeyCase{59, REQUEST_LOAD}, HotkeyCase{60, insert_request(0)},
                                            HotkeyCase{61, insert_request(1)}, HotkeyCase{60, eject_request(0), 1},
                                            HotkeyCase{61, eject_request(1), 1}, HotkeyCase{62, 0, 0, 1},
-                                           HotkeyCase{63, 0}, HotkeyCase{64, 0, 0, 0, 1}, HotkeyCase{67, 0},
+                                           HotkeyCase{63, REQUEST_SCREENSHOT}, HotkeyCase{64, 0, 0, 0, 1},
+                                           HotkeyCase{65, REQUEST_FULLSCREEN}, HotkeyCase{66, 0}, HotkeyCase{67, 0},
                                            HotkeyCase{68, REQUEST_QUIT}, HotkeyCase{87, REQUEST_RESET},
                                            HotkeyCase{88, REQUEST_NMI}));
+
+// Enter with either Alt held switches the display and never reaches the
+// machine, which sees the Alt key alone (SYMBOL or EDIT); Enter after the
+// Alt is let go is the machine's Enter again.
+TEST_F(CleanKeyboard, AltEnterSwitchesTheDisplayInsteadOfPressingEnter) {
+    constexpr int ENTER = 0x1C;
+    const struct {
+        int alt;
+        Down shows;
+    } alts[] = {{0x38, {7, 0x02}}, {100, {6, 0x80}}};
+    for (const auto& a : alts) {
+        clear_keyboard();
+        key_event(a.alt, 1);
+        key_event(ENTER, 1);
+        EXPECT_EQ(machine_requests.load(), REQUEST_FULLSCREEN) << "alt " << a.alt;
+        EXPECT_EQ(show(matrix_now()), show(matrix_with({a.shows}))) << "alt " << a.alt;
+        key_event(ENTER, 0);
+        key_event(a.alt, 0);
+        machine_requests.store(0);
+        key_event(ENTER, 1);
+        EXPECT_EQ(machine_requests.load(), 0u) << "alt " << a.alt;
+        EXPECT_EQ(show(matrix_now()), show(matrix_with({{6, 0x01}}))) << "alt " << a.alt;
+    }
+}
 
 // Requests made in one frame, before the machine takes any: each is kept.
 TEST_F(CleanKeyboard, RequestsOfOneFrameAreAllKept) {

@@ -96,16 +96,13 @@ TEST_F(MachineBusTest, InputTakesAAsTheHighByte) {
 // sets to 0: A = 35h changes entry 0, not entry 5.
 TEST_F(MachineBusTest, OutputReachesTheClutWithHighByteZero) {
     const uint8_t colour = 0x35;
-    RGB want = sam_rgb(colour);
-    pc_palette[0] = pc_palette[5] = RGB{0, 0, 0, 0};
+    clut[0] = clut[5] = 0;
     test::poke(0x8000, {0xD3, 0xF8});
     cpu.PC = 0x8000;
     cpu.AF = static_cast<uint16_t>(colour << 8);
     processor_step();
-    EXPECT_EQ(pc_palette[0].r, want.r);
-    EXPECT_EQ(pc_palette[0].g, want.g);
-    EXPECT_EQ(pc_palette[0].b, want.b);
-    EXPECT_EQ(pc_palette[5].r + pc_palette[5].g + pc_palette[5].b, 0);
+    EXPECT_EQ(clut[0], colour);
+    EXPECT_EQ(clut[5], 0);
 }
 
 // A paging write by one OTIR element already applies to the next element's

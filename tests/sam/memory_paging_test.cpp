@@ -37,7 +37,6 @@ TEST_F(Paging, ResetMapsRom0ThenRamPagesOneToThree) {
     EXPECT_EQ(read_page(2), 2);
     EXPECT_EQ(read_page(3), 3);
     EXPECT_EQ(screen_mode, 0);
-    EXPECT_EQ(redraw_all, 1);
 
     // A write to ROM is discarded: the ROM byte reads back.
     mem_write(addr(0), 0xAA);
@@ -119,14 +118,10 @@ TEST_F(Paging, Rom1FollowsLmprBit6WithoutANewHmprWrite) {
 }
 
 TEST_F(Paging, VmprChangesAndScreenPages) {
-    redraw_all = 0;
-    set_vmpr(0x00);  // the value stored by the reset
-    EXPECT_EQ(redraw_all, 0);
-    set_vmpr(0x80);  // differs only in bit 7
-    EXPECT_EQ(redraw_all, 0);
+    set_vmpr(0x80);  // differs only in bit 7 from the reset's 0
+    EXPECT_EQ(vmpr, 0);
 
     set_vmpr(0x65);  // mode 4, page 5: the even page below holds lines 0-127
-    EXPECT_EQ(redraw_all, 1);
     EXPECT_EQ(screen_mode, 3);
     EXPECT_EQ(screen_page, 4);
     EXPECT_EQ(screen_page_a, page_table[4]);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "rom_font.h"
+#include "video/palette.h"
 #include "video/pixels.h"
 
 namespace orvane::test {
@@ -116,7 +117,24 @@ bool copyright_lines(const Picture& picture) {
     return company && machine;
 }
 
-bool copyright_screen(const Picture& picture) { return copyright_lines(picture) && border_is(picture, 0, 0, 0); }
+uint8_t rainbow_colour(int y) {
+    // BASIC's first palette, entries 1-15.
+    constexpr uint8_t colours[16] = {0x00, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x78,
+                                     0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x7F};
+    return y >= 1 && y <= 165 ? colours[(y - 1) / 11 + 1] : 0;
+}
+
+bool rainbow_shown(const Picture& picture) {
+    for (int row = 0; row < PC_SCREEN_H; ++row) {
+        const uint32_t c = sam_rgb(rainbow_colour(row - WINDOW_Y));
+        const Rgb want{red_of(c), green_of(c), blue_of(c)};
+        for (int x : {2, PC_SCREEN_W - 3})
+            if (!(pc_pixel(picture, x, row) == want)) return false;
+    }
+    return true;
+}
+
+bool copyright_screen(const Picture& picture) { return copyright_lines(picture) && rainbow_shown(picture); }
 
 bool wait_for_text(WindowSession& session, const std::string& wanted) {
     return session.wait_for([&](const Picture& p) { return has_line(p, wanted); });

@@ -33,12 +33,18 @@ bool border_is(const Picture& picture, int r63, int g63, int b63);
 
 // The machine's ROM at its copyright screen: the two lines at the foot of
 // the screen (that they read through the font at all means the display is
-// in mode 4; mode 3 shows only every second pixel of a line, which no
-// character matches).
+// in mode 4: text on a mode 3 screen is drawn at its own pitch and does not
+// read through it).
 bool copyright_lines(const Picture& picture);
-// The same once the start-up's run of colours over the whole screen (the
-// lines already on it) has ended on black: only then is the screen there
-// to stay, and a key press taken.
+// The ROM's rainbow behind the copyright lines: a line interrupt every 11
+// lines changes entry 0 (paper and border) to the next colour of BASIC's
+// first palette, and the frame interrupt sets it back to black. The colour
+// of display line y (-4 to 195), lines 11k + 1 to 11k + 11 in entry k + 1's,
+// the rest black; and whether the picture's border shows it on every row.
+uint8_t rainbow_colour(int y);
+bool rainbow_shown(const Picture& picture);
+// The copyright lines on the rainbow: only once the start-up has drawn both
+// is the screen there to stay, and a key press taken.
 bool copyright_screen(const Picture& picture);
 
 // Polls until a line of the display holds the text.

@@ -119,11 +119,16 @@ bool WindowSession::wait_for(const std::function<bool(const Picture&)>& check, m
         deadline, POLL);
 }
 
+void WindowSession::stop_focusing() {
+    focus_each_key_ = false;
+    x_.pointer_to_corner();
+}
+
 bool WindowSession::press(const std::string& name, milliseconds hold,
                           const std::function<bool(const Picture&)>& while_down) {
     const unsigned long w = window();
     if (!w) return false;
-    x_.focus(w);
+    if (focus_each_key_) x_.focus(w);
     if (!x_.key(name, true)) return false;
     const auto up_at = steady_clock::now() + hold;
     bool seen = false;
@@ -135,13 +140,13 @@ bool WindowSession::press(const std::string& name, milliseconds hold,
         std::this_thread::sleep_for(milliseconds(5));
     } while (steady_clock::now() < up_at);
     x_.key(name, false);
-    return seen;
+    return while_down ? seen : true;
 }
 
 bool WindowSession::press_with(const std::string& modifier, const std::string& name, milliseconds hold) {
     const unsigned long w = window();
     if (!w) return false;
-    x_.focus(w);
+    if (focus_each_key_) x_.focus(w);
     if (!x_.key(modifier, true)) return false;
     std::this_thread::sleep_for(milliseconds(40));
     press(name, hold);

@@ -64,9 +64,16 @@ public:
     bool wait_for(const std::function<bool(const Picture&)>& check, std::chrono::milliseconds deadline = DEADLINE);
     Picture last;
 
+    // Each key press first gives the window the focus, as a click on it
+    // would, until this is called: from then on the pointer stays in the
+    // screen's far corner, off a window at the top left, and keys reach the
+    // emulator only where it keeps the focus itself (no window manager gives
+    // it back).
+    void stop_focusing();
     // A key held down for `hold` (a person's press is 50-100 ms). While it
-    // is down, `while_down` (if given) is polled on the window; the result
-    // says whether it held at some point. The key names are X key names.
+    // is down, `while_down` (if given) is polled on the window, and the
+    // result says whether it held at some point; without it, whether the key
+    // was sent. The key names are X key names.
     bool press(const std::string& key, std::chrono::milliseconds hold = std::chrono::milliseconds(80),
                const std::function<bool(const Picture&)>& while_down = nullptr);
     // The same with a modifier key ("Shift_L", "Alt_L" ...) held around it:
@@ -98,9 +105,12 @@ public:
     // for a failure message.
     std::string report(const std::string& name);
 
-private:
+    // The emulator's window (the one of the whole screen when it has that),
+    // or 0.
     unsigned long window();
 
+private:
+    bool focus_each_key_ = true;
     XClient x_;
     Child program_;
 };

@@ -98,6 +98,14 @@ void XClient::focus(unsigned long window) {
     XSync(d, False);
 }
 
+void XClient::pointer_to_corner() {
+    if (!display_) return;
+    Display* d = dpy(display_);
+    const int screen = DefaultScreen(d);
+    XWarpPointer(d, None, RootWindow(d, screen), 0, 0, 0, 0, DisplayWidth(d, screen) - 1, DisplayHeight(d, screen) - 1);
+    XSync(d, False);
+}
+
 bool XClient::key(const std::string& name, bool down) {
     if (!display_) return false;
     Display* d = dpy(display_);

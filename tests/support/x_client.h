@@ -30,6 +30,8 @@ public:
     Picture grab(unsigned long window);
     // Input focus and pointer to the window, as a click on it would give.
     void focus(unsigned long window);
+    // The pointer to the bottom right corner of the screen.
+    void pointer_to_corner();
     // The key of this X key name ("a", "Return", "Shift_L") goes down or
     // up; false when the server has no key of that name.
     bool key(const std::string& name, bool down);
