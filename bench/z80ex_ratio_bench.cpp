@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sam/settings.h"
 #include "cpm_bus.h"
 #include "cpm_image.h"
 #include "cpu/z80.h"
@@ -149,7 +150,7 @@ void report(benchmark::State& state, const Figures& f) {
 }
 
 void BM_OrvaneMachine(benchmark::State& state) {
-    setenv("ORVANE_PRINTER", "/dev/null", 1);
+    settings.printer = "/dev/null";
     for (auto _ : state) {
         state.PauseTiming();
         if (!load_image(state)) break;

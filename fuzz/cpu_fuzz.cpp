@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "sam/settings.h"
 #include "cpu_bus.h"
 #include "fuzz_check.h"
 #include "sam/memory.h"
@@ -59,7 +60,7 @@ bool on_a_page(const MemoryPage* p) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Printed bytes go nowhere and the HALT message is not wanted among the
     // fuzzer's own output (which is on stderr).
-    setenv("ORVANE_PRINTER", "/dev/null", 1);
+    settings.printer = "/dev/null";
     if (!std::freopen("/dev/null", "w", stdout)) return 1;
     if (alloc_pages(RAM_PAGES) != 0) std::abort();
     return 0;

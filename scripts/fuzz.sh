@@ -13,11 +13,11 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(cpu keyboard quickload disk_image disk_ports sound script)
 
-"$top/scripts/setup.sh"
+"$top/scripts/setup.sh" fuzz
 build="$top/build-fuzz"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+  -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF -DORVANE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 # The processor's inputs are a register header and code: room for a few
 # hundred instructions. The image target builds whole images from short

@@ -5,10 +5,10 @@
 # starts it. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON >/dev/null
-cmake --build build-tsan -j "$(nproc)"
+scripts/setup.sh test
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON -DORVANE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "${JOBS:-$(nproc)}"
 cd build-tsan
 # A report fails the test that caused it, even when the test itself passed.
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 exitcode=66}"
-ctest --output-on-failure -j "$(nproc)" -L 'unit|robust' "$@"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" -L 'unit|robust' "$@"

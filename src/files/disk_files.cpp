@@ -1,11 +1,11 @@
 #include "files/disk_files.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "disk/drives.h"
 #include "files/clock.h"
 #include "files/image_file.h"
+#include "files/notice.h"
 #include "sam/processor.h"
 
 namespace orvane {
@@ -26,10 +26,7 @@ struct DiskFile {
 
 DiskFile files[DRIVE_COUNT];
 
-void message(int drive, const std::string& text) {
-    std::fprintf(stderr, "orvane: disk %d: %s\n", drive + 1, text.c_str());
-    std::fflush(stderr);
-}
+void message(int drive, const std::string& text) { problem("disk " + std::to_string(drive + 1) + ": " + text); }
 
 bool unsaved(int drive) {
     const DiskImage* image = drives[drive].image.get();

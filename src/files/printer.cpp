@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files/clock.h"
+#include "files/notice.h"
+#include "sam/settings.h"
 
 namespace orvane {
 
@@ -30,18 +33,15 @@ double last_attempt = 0;
 // nothing to a full disk or a destination that is not there yet.
 int pending = -1;
 
-const char* printer_path() {
-    const char* path = std::getenv("ORVANE_PRINTER");
-    return (path && *path) ? path : "printer.out";
-}
+const char* printer_path() { return settings.printer.empty() ? "printer.out" : settings.printer.c_str(); }
 
 void report_failure(const char* what, const char* path, int error) {
     failed = true;
     last_attempt = files_seconds();
     if (failure_reported) return;
     failure_reported = true;
-    std::fprintf(stderr, "orvane: printer: cannot %s %s: %s\n", what, path, std::strerror(error));
-    std::fflush(stderr);
+    problem(std::string("printer: cannot ") + what + " " + path + ": " + std::strerror(error) +
+            "; the printer stays busy until it can (--printer names another file)");
 }
 
 // A destination that failed is tried again at most once a second: a

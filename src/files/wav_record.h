@@ -1,4 +1,4 @@
-// The recording named by ORVANE_WAV: everything the machine plays, in
+// The recording the wav setting names: everything the machine plays, in
 // emulated time, as a 44.1 kHz stereo 16-bit WAV file. Its header is
 // brought up to date with every write, so the file plays even when the
 // emulator is killed.

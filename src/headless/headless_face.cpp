@@ -20,6 +20,7 @@
 #include "sam/frame.h"
 #include "sam/ports.h"
 #include "sam/processor.h"
+#include "sam/settings.h"
 #include "sam/shell.h"
 #include "sound/sound.h"
 #include "video/screen.h"
@@ -82,31 +83,31 @@ void use_headless_face() {
 
 int headless_main(const CommandLine& line) {
     Script script;
-    const std::string name = line.script == "-" ? "(standard input)" : line.script;
-    if (!line.script.empty()) {
+    const std::string& script_file = line.settings.script;
+    const std::string name = script_file == "-" ? "(standard input)" : script_file;
+    if (!script_file.empty()) {
         std::string text;
-        if (!read_script(line.script, text)) return SCRIPT_ERROR_STATUS;
+        if (!read_script(script_file, text)) return SCRIPT_ERROR_STATUS;
         script = parse_script(text);
         for (const ScriptError& e : script.errors)
             std::fprintf(stderr, "orvane: %s:%d: %s\n", name.c_str(), e.line, e.message.c_str());
         if (!script.errors.empty()) return SCRIPT_ERROR_STATUS;
     }
     use_headless_face();
-    if (const int error = machine_power_on(line, ".")) {
+    if (const int error = machine_power_on(line, nullptr)) {
         error_code = error;
         return error;
     }
     // After the power-on, which connects the printer file.
     printer_service = print;
-    const char* wav = std::getenv("ORVANE_WAV");
-    if (wav && *wav) wav_open(wav);
+    if (!settings.wav.empty()) wav_open(settings.wav.c_str());
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     machine_reset();
-    if (line.script.empty()) {
+    if (script_file.empty()) {
         z80_run();
         return 0;
     }

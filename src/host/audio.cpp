@@ -1,13 +1,13 @@
 #include "host/audio.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "files/wav_record.h"
-#include "host/notice.h"
+#include "files/notice.h"
 #include "host/speakers.h"
 #include "sam/events.h"
+#include "sam/settings.h"
 #include "sound/sound.h"
 
 namespace orvane {
@@ -16,23 +16,19 @@ namespace {
 
 bool muted = false;
 bool max_speed = false;
+bool paused = false;
 bool exit_hook = false;
 
-void update_speakers() { speakers_silence(muted || max_speed); }
+void update_speakers() { speakers_silence(muted || max_speed || paused); }
 
 }  // namespace
 
 void audio_open() {
-    const char* sound = std::getenv("ORVANE_SOUND");
-    if (!(sound && std::strcmp(sound, "off") == 0)) {
+    if (settings.sound) {
         const char* why_not = "";
-        if (!speakers_open(why_not)) {
-            std::fprintf(stderr, "orvane: no sound device (%s); running silently\n", why_not);
-            std::fflush(stderr);
-        }
+        if (!speakers_open(why_not)) problem(std::string("no sound device (") + why_not + "); running silently");
     }
-    const char* wav = std::getenv("ORVANE_WAV");
-    if (wav && *wav) wav_open(wav);
+    if (!settings.wav.empty()) wav_open(settings.wav.c_str());
     update_speakers();
     if (!exit_hook) {
         exit_hook = true;
@@ -69,6 +65,13 @@ void audio_max_speed(bool on) {
     max_speed = on;
     update_speakers();
 }
+
+void audio_pause(bool on) {
+    paused = on;
+    update_speakers();
+}
+
+void audio_idle() { speakers_play(nullptr, 0); }
 
 bool audio_muted() { return muted; }
 

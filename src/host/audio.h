@@ -1,7 +1,7 @@
-// Where the machine's sound goes each frame: the speakers (unless
-// ORVANE_SOUND=off, there is no sound device, F6 has muted them or the
-// machine runs at max speed) and the file named by ORVANE_WAV (always, in
-// emulated time).
+// Where the machine's sound goes each frame: the speakers (unless the sound
+// setting is off, there is no sound device, F6 has muted them or the
+// machine runs at max speed) and the recording the wav setting names
+// (always, in emulated time).
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,7 @@
 
 namespace orvane {
 
-// Reads ORVANE_SOUND and ORVANE_WAV, opens what they ask for and registers
+// Opens what the sound and wav settings ask for and registers
 // audio_close to run at exit. Allegro must be initialised first; it is
 // meant to run before the keyboard thread starts.
 void audio_open();
@@ -21,6 +21,11 @@ void audio_frame(uint64_t until);
 
 // Max speed mutes the speakers and only them; the recording goes on.
 void audio_max_speed(bool on);
+// While the machine is paused the speakers are silent and fed silence
+// (audio_idle, once a frame), and nothing is recorded: no emulated time
+// passes.
+void audio_pause(bool on);
+void audio_idle();
 bool audio_muted();
 
 }  // namespace orvane

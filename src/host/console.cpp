@@ -7,19 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/notice.h"
+
 namespace orvane {
 
-namespace {
-
-bool use_colour() {
-    const char* no_colour = std::getenv("NO_COLOR");
-    return isatty(STDOUT_FILENO) && !(no_colour && *no_colour);
-}
-
-}  // namespace
-
 void textattr(int attribute) {
-    if (!use_colour()) return;
+    if (!colour_wanted(STDOUT_FILENO)) return;
     // The PC's colour numbers in the order of the ANSI ones.
     static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     if ((attribute & 0xFF) == 0x07) {

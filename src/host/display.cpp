@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/notice.h"
 #include "host/display_loss.h"
 #include "host/window_focus.h"
 #include "video/screen.h"
@@ -31,11 +32,6 @@ int shown_x = 0, shown_y = 0;
 // Whether `shown` takes the picture's 0x00RRGGBB pixels as they are.
 bool same_pixels = false;
 
-bool fullscreen_wanted() {
-    const char* fullscreen = std::getenv("ORVANE_FULLSCREEN");
-    return fullscreen && std::strcmp(fullscreen, "1") == 0;
-}
-
 // Runs before Allegro's own exit routine, which is registered earlier.
 void release_bitmaps() {
     if (shown) destroy_bitmap(shown);
@@ -51,7 +47,7 @@ bool set_mode(bool fullscreen) {
         if (get_desktop_resolution(&width, &height) != 0) return false;
         scale = fullscreen_scale(width, height);
     } else {
-        scale = configured_window_scale();
+        scale = settings.scale;
         width = PC_SCREEN_W * scale;
         height = PC_SCREEN_H * scale;
     }
@@ -96,33 +92,16 @@ void show_rows(int first, int last) {
 
 }  // namespace
 
-int parse_window_scale(const char* text) {
-    if (!text || !*text) return 0;
-    int value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return 0;
-        value = value * 10 + (*p - '0');
-        if (value > MAX_WINDOW_SCALE) return 0;
-    }
-    return value >= 1 ? value : 0;
-}
-
-int configured_window_scale() {
-    static int scale = 0;
-    if (scale) return scale;
-    scale = DEFAULT_WINDOW_SCALE;
-    const char* text = std::getenv("ORVANE_SCALE");
-    if (text && *text) {
-        const int parsed = parse_window_scale(text);
-        if (parsed) {
-            scale = parsed;
-        } else {
-            std::fprintf(stderr, "orvane: ORVANE_SCALE=\"%s\" is not a whole number from 1 to %d; using %d\n", text,
-                         MAX_WINDOW_SCALE, DEFAULT_WINDOW_SCALE);
-            std::fflush(stderr);
-        }
-    }
-    return scale;
+std::string no_display_reason(const char* display, bool started, const char* allegro_said) {
+    if (!display || !*display)
+        return "no X display: the variable DISPLAY is not set; start the emulator from the desktop's terminal, or "
+               "set DISPLAY to the X display to use (for example DISPLAY=:0)";
+    if (!started)
+        return std::string("cannot open the X display \"") + display +
+               "\" named by the variable DISPLAY; is the X server running, and may you use it?";
+    std::string text = "no graphics mode on the X display \"" + std::string(display) + "\"";
+    if (allegro_said && *allegro_said) text += std::string(": ") + allegro_said;
+    return text;
 }
 
 int fullscreen_scale(int width, int height) { return std::max(1, std::min(width / PC_SCREEN_W, height / PC_SCREEN_H)); }
@@ -131,12 +110,19 @@ int display_init() {
     if (display_initialised) return 0;
     // Without a display no system driver can start: the graphics mode is
     // just as unavailable as when the mode itself is refused.
-    if (allegro_init() != 0) return 3;
+    if (allegro_init() != 0) {
+        problem(no_display_reason(std::getenv("DISPLAY"), false, nullptr));
+        return 3;
+    }
     display_initialised = 1;
     std::atexit(release_bitmaps);
     watch_display_connection();
     set_window_title(TITLE);
-    if (!set_mode(fullscreen_wanted())) return screen ? 1 : 3;
+    if (!set_mode(settings.fullscreen)) {
+        if (screen) return 1;
+        problem(no_display_reason(std::getenv("DISPLAY"), true, allegro_error));
+        return 3;
+    }
     display_repaint();
     return 0;
 }
@@ -174,9 +160,8 @@ int display_toggle_fullscreen() {
     if (!shown) return 0;
     const bool to_fullscreen = !display_fullscreen;
     if (!set_mode(to_fullscreen)) {
-        std::fprintf(stderr, "orvane: cannot switch to %s: %s\n", to_fullscreen ? "the whole screen" : "a window",
-                     allegro_error);
-        std::fflush(stderr);
+        problem(std::string("cannot switch to ") + (to_fullscreen ? "the whole screen" : "a window") + ": " +
+                allegro_error);
         if (!set_mode(!to_fullscreen)) return screen ? 1 : 3;
     }
     display_repaint();

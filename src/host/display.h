@@ -1,16 +1,16 @@
 // The host's display: Allegro's true-colour graphics mode, in a window of
-// ORVANE_SCALE times the PC screen or on the whole screen at the largest
-// whole scale that fits (ORVANE_FULLSCREEN=1, or F7 and Alt+Enter while the
-// machine runs), showing the rows of the machine's picture (video/screen.h)
-// that changed; and the watch on the X display under it.
+// the scale setting's times the PC screen or on the whole screen at the
+// largest whole scale that fits (the fullscreen setting, or F7 and Alt+Enter
+// while the machine runs), showing the rows of the machine's picture
+// (video/screen.h) that changed; and the watch on the X display under it.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "sam/settings.h"
 
 namespace orvane {
-
-constexpr int DEFAULT_WINDOW_SCALE = 2;
-constexpr int MAX_WINDOW_SCALE = 6;
 
 extern int32_t display_initialised;
 // The scale the picture is shown at, and whether on the whole screen.
@@ -35,13 +35,10 @@ void display_repaint();
 // run when not even the old mode comes back (as display_init's).
 int display_toggle_fullscreen();
 
-// ORVANE_SCALE's value as a scale, 1 to 6; 0 when it is not a whole number
-// in that range.
-int parse_window_scale(const char* text);
-
-// The scale for this run from ORVANE_SCALE: read at the first call, with a
-// message on stderr and the default for a bad value.
-int configured_window_scale();
+// Why there is no graphics mode, for the line on stderr: `display` is
+// DISPLAY's value (null when unset), `started` whether Allegro's system
+// driver came up, `allegro_said` its own error text.
+std::string no_display_reason(const char* display, bool started, const char* allegro_said);
 
 // The largest whole scale at which the PC screen fits a screen of width x
 // height, and at least 1.

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "host/keycapture.h"
+#include "sam/events.h"
 
 namespace orvane {
 
 namespace {
 
-enum Kind : uint8_t { NO_KEY, PLAIN, EXTENDED, PRINT_SCREEN };
+enum Kind : uint8_t { NO_KEY, PLAIN, EXTENDED, PRINT_SCREEN, PAUSE };
 
 struct HostKey {
     Kind kind;
@@ -74,8 +75,8 @@ constexpr std::array<HostKey, KEY_MAX> make_host_keys() {
     // The Pause key sends E1 1D 45 E1 9D C5 on a PC, but the decoder turns
     // the byte after each E1 into the make code of A, which would leave A
     // held in the matrix with no release to follow. The key has no emulated
-    // counterpart, so nothing is sent for it.
-    t[KEY_PAUSE] = {NO_KEY, 0};
+    // counterpart: it pauses the emulator, past the decoder.
+    t[KEY_PAUSE] = {PAUSE, 0};
 
     // Keys of Brazilian and Japanese keyboards.
     plain(KEY_ABNT_C1, 0x73);
@@ -136,6 +137,11 @@ void host_key_change(int scancode) {
                 decode_scancode(0xE0);
                 decode_scancode(0xAA);
             }
+            break;
+        case PAUSE:
+            // Allegro's X driver reports Pause as a toggle: a press at one
+            // push of the key, the release at the next. Each is a push.
+            pause_presses.fetch_add(1, std::memory_order_acq_rel);
             break;
         case NO_KEY:
             break;

@@ -3,13 +3,12 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/audio.h"
-#include "host/notice.h"
+#include "files/notice.h"
 #include "sam/events.h"
+#include "sam/settings.h"
 
 namespace orvane {
 
@@ -54,11 +53,7 @@ PaceStep pace_step(int64_t deadline, int64_t now) {
 void pacing_start() {
     if (!speed_read) {
         speed_read = true;
-        const char* text = std::getenv("ORVANE_SPEED");
-        if (text && *text && !parse_speed(text, speed)) {
-            std::fprintf(stderr, "orvane: ORVANE_SPEED=\"%s\" is neither real nor max; using real\n", text);
-            std::fflush(stderr);
-        }
+        speed = settings.max_speed ? Speed::max : Speed::real;
     }
     set_speed(speed);
 }
@@ -84,6 +79,12 @@ void pace_frame() {
     const PaceStep step = pace_step(frame_deadline, now);
     frame_deadline = step.next_deadline;
     if (step.sleep_until > now) sleep_until(step.sleep_until);
+}
+
+void pace_paused_frame() {
+    const int64_t until = host_now() + FRAME_NANOSECONDS;
+    sleep_until(until);
+    frame_deadline = until + FRAME_NANOSECONDS;
 }
 
 }  // namespace orvane

@@ -20,12 +20,12 @@ enum class Speed : uint8_t { real, max };
 constexpr int64_t FRAME_NANOSECONDS = static_cast<int64_t>(T_STATES_PER_FRAME) * 1000 / 6;
 static_assert(FRAME_NANOSECONDS * 6 == static_cast<int64_t>(T_STATES_PER_FRAME) * 1000);
 
-// ORVANE_SPEED's value: real or max; false for anything else.
+// --speed's and ORVANE_SPEED's value: real or max; false for anything else.
 bool parse_speed(const char* text, Speed& speed);
 
-// The speed from ORVANE_SPEED (read once; a bad value gets a message on
-// stderr and real speed), the sound told of it, and the first deadline one
-// frame from now.
+// The speed the run's settings chose (--speed, ORVANE_SPEED) at the first
+// call, the speed F4 left at later ones; the sound told of it, and the first
+// deadline one frame from now.
 void pacing_start();
 Speed current_speed();
 // A change of speed, with its notice; the sound is told (max speed mutes the
@@ -36,6 +36,9 @@ void set_speed(Speed speed);
 void speed_frame();
 // After a frame's work: at real speed, the sleep until its deadline.
 void pace_frame();
+// A frame's time of a paused machine, at either speed; the frame after it
+// is due a frame later.
+void pace_paused_frame();
 
 // The deadlines as numbers, apart from the clock. `deadline` is the end of
 // the frame just run; the result is the time to sleep until, where a result

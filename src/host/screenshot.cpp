@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
-#include "host/display.h"
+#include "files/notice.h"
 #include "files/png_file.h"
+#include "host/display.h"
 #include "video/screen.h"
 
 namespace orvane {
@@ -31,10 +30,9 @@ bool save_screenshot() {
     std::string error;
     const bool written = write_png(name, image, &error);
     if (written)
-        std::fprintf(stderr, "orvane: screenshot saved as %s\n", name.c_str());
+        notice("screenshot saved as " + name);
     else
-        std::fprintf(stderr, "orvane: no screenshot: %s\n", error.c_str());
-    std::fflush(stderr);
+        problem("no screenshot: " + error);
     return written;
 }
 

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 
+#include "files/notice.h"
 #include "host/audio.h"
 #include "host/console.h"
 #include "host/disk_chooser.h"
 #include "host/display.h"
+#include "host/joystick.h"
 #include "host/keycapture.h"
+#include "host/notice_overlay.h"
 #include "host/pacing.h"
 #include "host/screenshot.h"
 #include "host/session.h"
@@ -30,6 +33,7 @@ namespace {
 bool shutdown_at_exit = false;
 
 void pace() {
+    joystick_poll();
     speed_frame();
     pace_frame();
 }
@@ -40,12 +44,9 @@ int reset_picture() {
     return 0;
 }
 
-// The frame's rest drawn and its changed rows shown; then the requests that
-// are the window's own (F5, F7 and Alt+Enter), taken before the machine
-// takes the rest of the word.
-void show_picture() {
-    screen_frame_end();
-    display_show();
+// The requests that are the window's own (F5, F7 and Alt+Enter), taken
+// before the machine takes the rest of the word.
+void own_requests() {
     constexpr uint32_t OWN = REQUEST_SCREENSHOT | REQUEST_FULLSCREEN;
     const uint32_t requests = machine_requests.fetch_and(~OWN, std::memory_order_acq_rel) & OWN;
     if (requests & REQUEST_SCREENSHOT) save_screenshot();
@@ -55,6 +56,27 @@ void show_picture() {
         // window; none is left held down for the machine.
         keyboard_clear();
     }
+}
+
+// The frame's rest drawn and its changed rows shown, the latest notice over
+// them while it is fresh; then the requests that are the window's own (F5,
+// F7 and Alt+Enter), taken before the machine takes the rest of the word.
+void show_picture() {
+    screen_frame_end();
+    display_show();
+    notice_overlay_frame(notice_clock());
+    own_requests();
+}
+
+// A paused machine's frame: the picture stays, the speakers get silence,
+// and the window's own keys, the joystick and F4 still work.
+void paused_frame() {
+    audio_idle();
+    notice_overlay_frame(notice_clock());
+    own_requests();
+    joystick_poll();
+    speed_frame();
+    pace_paused_frame();
 }
 
 void close_window() {
@@ -79,6 +101,8 @@ void use_window_face() {
     face.pace_start = pacing_start;
     face.pace_frame = pace;
     face.close = close_window;
+    face.pause = audio_pause;
+    face.paused_frame = paused_frame;
 }
 
 void install_handlers() {
@@ -103,13 +127,18 @@ void remove_handlers() {
 int window_main(const CommandLine& line) {
     use_window_face();
     shutdown_at_exit = line.any_argument;
-    if (const int error = display_init()) fatal_exit(error);
-    if (const int error = machine_power_on(line, ".")) {
+    if (const int error = display_init()) {
+        // The X display's own failures have said what they are.
+        if (error == 1) problem("not enough memory for the window's picture; close other programs and start again");
+        fatal_exit(error);
+    }
+    if (const int error = machine_power_on(line, nullptr)) {
         error_code = error;
         return error;
     }
     audio_open();
     install_handlers();
+    joystick_open();
     machine_reset();
     z80_run();
     return 0;

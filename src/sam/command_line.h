@@ -1,22 +1,34 @@
-// The command line: `orvane [--headless [--script FILE|-]] [DISK1 [DISK2]]`,
-// the images in drives 1 and 2 at power-on, and the face to run behind.
+// The command line: `orvane [OPTIONS] [DISK1 [DISK2]]`, each option with
+// its environment variable, the option winning; the images in drives 1 and
+// 2 at power-on, and the face to run behind (the window, or --headless).
 #pragma once
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "sam/settings.h"
 
 namespace orvane {
 
 constexpr int USAGE_STATUS = 2;
 
+enum class Parsed { run, help, version, bad };
+
 struct CommandLine {
-    std::vector<std::string> disks;  // drive 1 first
-    bool headless = false;
-    std::string script;  // "-": standard input; empty: no script
-    bool any_argument = false;
+    Parsed outcome = Parsed::run;
+    Settings settings;
+    // For help and version the text for standard output; for a bad command
+    // line the message and the usage for standard error.
+    std::string text;
+    // Environment values that were not used, one line each for stderr.
+    std::vector<std::string> warnings;
+    bool any_argument = false;  // a word after the program's name
 };
 
-// False with a message to print when the words make no command line.
-bool parse_command_line(int argc, char** argv, CommandLine& line, std::string& why);
+// The words of argv and the variables of `environment` ("NAME=value"
+// lines, as environ holds them).
+CommandLine parse_command_line(int argc, char** argv, char** environment = environ);
 
 }  // namespace orvane

@@ -33,6 +33,9 @@ inline bool request_posted(uint32_t bits) { return (machine_requests.load(std::m
 // mute (host/audio.h).
 extern std::atomic<int32_t> speed_presses;
 extern std::atomic<int32_t> mute_presses;
+// Pause presses, counted by the keyboard thread and taken at the next frame
+// boundary: an odd count pauses the machine or lets it run on.
+extern std::atomic<int32_t> pause_presses;
 
 // "Now" in emulated time, the stamp of every port write the sound hears: the
 // processor's T-state counter, 6 MHz.

@@ -32,6 +32,10 @@ struct Face {
     void (*pace_frame)();
     // At exit, before the machine's memory goes.
     void (*close)();
+    // Pause: the machine stops or runs on; while it stands still, a frame's
+    // time instead of each frame (the picture kept, the sound silent).
+    void (*pause)(bool on);
+    void (*paused_frame)();
 };
 
 extern Face face;
@@ -42,8 +46,10 @@ int window_main(const CommandLine& line);
 int headless_main(const CommandLine& line);
 
 // What both faces do at start-up once their own set-up is done: memory, the
-// ROM from `rom_directory`, the disks of the command line, the sound, the
-// printer file on the printer port. 0, or the error number that ends the run.
+// ROM from `rom_directory` (null: from the first of the places that
+// files/rom_search.h looks in), the disks of the command line, the sound, the
+// printer file on the printer port. 0, or the error number that ends the run,
+// with a line on stderr that says why.
 int machine_power_on(const CommandLine& line, const char* rom_directory);
 
 }  // namespace orvane

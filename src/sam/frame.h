@@ -21,6 +21,8 @@ bool run_frame();
 // last boundary taken. False when they held a quit, which ends the run.
 bool frame_work();
 void machine_reset();
+// Pause stops the machine between frames; the run loop goes on waiting.
+bool machine_paused();
 // A file's bytes into memory from page 1 on (F1 loads "samfile"); false, with
 // a line on standard output, when it cannot be opened or read.
 bool quick_load(const char* path);

@@ -265,6 +265,15 @@ Key key_of(int key) { return Key{static_cast<uint8_t>(key / 8), static_cast<uint
 
 }  // namespace
 
+void joystick_move(uint8_t held) {
+    static uint8_t was = 0;
+    static constexpr Key keys[5] = {K_6, K_7, K_8, K_9, K_0};
+    const uint8_t changed = held ^ was;
+    for (int i = 0; i < 5; ++i)
+        if (changed & (1u << i)) (held & (1u << i)) ? press(keys[i]) : release(keys[i]);
+    was = held;
+}
+
 int machine_key_named(std::string_view name) {
     for (const NamedKey& k : named_keys)
         if (same_name(name, k.name)) return k.key.row * 8 + k.key.bit;

@@ -30,6 +30,11 @@ void keyboard_clear();
 
 void key_event(int32_t code, int32_t pressed);
 
+// The machine's first joystick, which is keys 6 to 0: the directions and
+// fire held now, as JOYSTICK_* bits. Only changes press or release keys, so
+// a PC key held on the same key is left alone while the stick rests.
+enum : uint8_t { JOYSTICK_LEFT = 1, JOYSTICK_RIGHT = 2, JOYSTICK_DOWN = 4, JOYSTICK_UP = 8, JOYSTICK_FIRE = 16 };
+void joystick_move(uint8_t held);
 // The machine's own keys by the names they have on its keyboard: SHIFT,
 // SYMBOL, CNTRL, EDIT, RETURN, SPACE, ESC, TAB, CAPS, DELETE, INV, F0-F9,
 // UP, DOWN, LEFT, RIGHT, the letters A-Z, the digits 0-9 and MINUS, PLUS,

@@ -24,8 +24,10 @@ protected:
     void SetUp() override {
         if (!session.available) GTEST_SKIP() << session.why_not;
     }
-    void start(const std::vector<std::string>& environment, int scale) {
-        ASSERT_TRUE(session.start(environment)) << "the window did not appear\n" << session.report(name_of_test());
+    void start(const std::vector<std::string>& environment, int scale, const std::vector<std::string>& arguments = {}) {
+        ASSERT_TRUE(session.start(environment, arguments))
+            << "the window did not appear\n"
+            << session.report(name_of_test());
         std::string why;
         const bool shown = session.wait_for([&](const Picture& p) { return card_shown(p, scale); });
         if (!shown) card_shown(session.last, scale, &why);
@@ -66,6 +68,7 @@ struct WindowCase {
     const char* setting;  // ORVANE_SCALE's value, or null for none
     int scale;
     bool complaint;  // a message on standard error
+    std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -76,7 +79,7 @@ TEST_P(TestCardWindow, ShowsTheCardAtItsPlacesAndCountsFrames) {
     const WindowCase& c = GetParam();
     std::vector<std::string> env;
     if (c.setting) env.push_back(std::string("ORVANE_SCALE=") + c.setting);
-    ASSERT_NO_FATAL_FAILURE(start(env, c.scale));
+    ASSERT_NO_FATAL_FAILURE(start(env, c.scale, c.arguments));
     EXPECT_TRUE(keys_shown(session.last, c.scale, {})) << session.report(name_of_test());
     const std::vector<int> before = counter_pixels(session.last, c.scale);
     EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, c.scale) != before; }))
@@ -94,8 +97,104 @@ TEST_P(TestCardWindow, ShowsTheCardAtItsPlacesAndCountsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, TestCardWindow,
                          ::testing::Values(WindowCase{"One", "1", 1, false}, WindowCase{"Default", nullptr, 2, false},
-                                           WindowCase{"Three", "3", 3, false}, WindowCase{"Bad", "seven", 2, true}),
+                                           WindowCase{"Three", "3", 3, false}, WindowCase{"Bad", "seven", 2, true},
+                                           WindowCase{"Option", nullptr, 3, false, {"--scale", "3"}},
+                                           WindowCase{"OptionOverVariable", "1", 3, false, {"--scale=3"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The options reach the modules and win over their variables: the printer
+// file and the recording named on the command line are the ones written.
+TEST_F(TestCard, PrinterAndWavOptionsWinOverTheirVariables) {
+    const std::string printer = session.dir.file("chosen.out"), wav = session.dir.file("chosen.wav");
+    const std::string unused_printer = session.dir.file("variable.out"), unused_wav = session.dir.file("variable.wav");
+    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_PRINTER=" + unused_printer, "ORVANE_WAV=" + unused_wav}, 2,
+                                  {"--printer", printer, "--wav=" + wav}));
+    ASSERT_TRUE(press_seen("p", 5, 0)) << session.report(name_of_test());
+    std::string printed;
+    EXPECT_TRUE(wait_for_file(printer, printed, [](const std::string& text) { return text.find('\n') != std::string::npos; }))
+        << '"' << printed << "\"\n"
+        << session.report(name_of_test());
+    quit();
+    EXPECT_EQ(session.file(wav).rfind("RIFF", 0), 0u) << "no recording in " << wav;
+    EXPECT_TRUE(session.file(unused_printer).empty());
+    EXPECT_TRUE(session.file(unused_wav).empty());
+}
+
+// --speed wins over ORVANE_SPEED: the machine starts flat out, so the first
+// F4 brings it back to its own speed.
+TEST_F(TestCard, SpeedOptionWinsOverItsVariable) {
+    ASSERT_NO_FATAL_FAILURE(start({"ORVANE_SPEED=real"}, 2, {"--speed", "max"}));
+    // A press the program missed (a loaded host) is pressed again.
+    ASSERT_TRUE(poll_until([&] {
+        session.press("F4");
+        return poll_until([&] { return session.err().find("orvane: ") != std::string::npos; }, seconds(5));
+    })) << session.report(name_of_test());
+    EXPECT_EQ(session.err(), "orvane: real speed (F4 for max speed)\n");
+    quit();
+}
+
+// A notice (here F6's) shows in a bar along the window's bottom edge for
+// about two seconds, over the picture; then the picture is whole again.
+bool notice_bar_shown(const Picture& p) {
+    int dark = 0, white = 0;
+    for (int y = p.height - 12; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb c = p.at(x, y);
+            dark += c.r < 40 && c.g < 40 && c.b < 40;
+            white += c.r > 240 && c.g > 240 && c.b > 240;
+        }
+    return dark > p.width * 6 && white > 20;
+}
+
+TEST_F(TestCard, NoticeShowsOverThePictureForAboutTwoSeconds) {
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
+    ASSERT_FALSE(notice_bar_shown(session.last));
+    const auto pressed = Clock::now();
+    ASSERT_TRUE(poll_until([&] {
+        session.press("F6");
+        return poll_until([&] { return session.err().find("orvane: sound muted") != std::string::npos; }, seconds(5));
+    })) << session.report(name_of_test());
+    ASSERT_TRUE(session.wait_for(notice_bar_shown)) << "no notice in the window\n" << session.report(name_of_test());
+    EXPECT_FALSE(card_shown(session.last, 2)) << "the bar covers the bottom border";
+    ASSERT_TRUE(session.wait_for([](const Picture& p) { return card_shown(p, 2) && !notice_bar_shown(p); }))
+        << "the picture did not come back whole\n"
+        << session.report(name_of_test());
+    EXPECT_GE(Clock::now() - pressed, milliseconds(2000)) << "the notice went too soon";
+    quit();
+}
+
+// Pause stops the machine where it is: the picture stays, the frame counter
+// stands still, a notice says so; a second press lets it run on.
+TEST_F(TestCard, PauseStopsTheMachineAndResumesIt) {
+    ASSERT_NO_FATAL_FAILURE(start({}, 2));
+    auto notice_seen = [&](const std::string& line) {
+        return poll_until([&] { return session.err().find(line) != std::string::npos; }, seconds(5));
+    };
+    // A press the program missed (a loaded host) is pressed again.
+    ASSERT_TRUE(poll_until([&] {
+        session.press("Pause");
+        return notice_seen("orvane: paused (Pause resumes)\n");
+    })) << session.report(name_of_test());
+    ASSERT_TRUE(session.wait_for([](const Picture& p) { return card_shown(p, 2); })) << session.report(name_of_test());
+    const std::vector<int> still = counter_pixels(session.last, 2);
+    // Fifty frames' time: the counter would have moved many times.
+    const auto until = Clock::now() + seconds(1);
+    while (Clock::now() < until) {
+        ASSERT_TRUE(session.wait_for([](const Picture&) { return true; }));
+        ASSERT_EQ(counter_pixels(session.last, 2), still) << "the counter moved while paused\n"
+                                                          << session.report(name_of_test());
+        EXPECT_TRUE(card_shown(session.last, 2)) << session.report(name_of_test());
+    }
+    EXPECT_EQ(session.err().find("orvane: running\n"), std::string::npos) << session.err();
+    ASSERT_TRUE(poll_until([&] {
+        session.press("Pause");
+        return notice_seen("orvane: running\n");
+    })) << session.report(name_of_test());
+    EXPECT_TRUE(session.wait_for([&](const Picture& p) { return counter_pixels(p, 2) != still; }))
+        << "the counter does not move again\n"
+        << session.report(name_of_test());
+    quit();
+}
 
 struct KeyCase {
     const char* x_key;

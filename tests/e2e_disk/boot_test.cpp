@@ -39,6 +39,23 @@ std::string make_disk(const std::string& path, std::string& disk) {
     return pattern;
 }
 
+// Types into the chooser a key at a time, each once the chooser has shown
+// the last one and gone still: on a loaded host (the end-to-end tests side
+// by side with the sanitizer build's) keys typed while it was still redrawing
+// were lost.
+void type_into_chooser(WindowSession& m, const std::string& text) {
+    for (char c : text) {
+        const Picture before = m.grab();
+        m.type(std::string(1, c));
+        Picture seen;
+        EXPECT_TRUE(m.wait_for([&](const Picture& p) {
+            const bool still = p != before && p == seen;
+            seen = p;
+            return still;
+        })) << "the chooser did not show '" << c << "'";
+    }
+}
+
 std::string xored(std::string s) {
     for (char& c : s) c = static_cast<char>(c ^ 0x5A);
     return s;
@@ -82,7 +99,8 @@ TEST_F(DiskBoot, DiskChosenWithF2BootsAndShiftF2SavesAndEjectsIt) {
     ASSERT_TRUE(m.wait_for(chooser_open)) << report(m, name("chooser"));
     // The chooser opens in the directory the emulator was started from:
     // the file's name completes the path.
-    m.type("boot.mgt\n");
+    type_into_chooser(m, "boot.mgt");
+    m.type("\n");
     ASSERT_TRUE(m.wait_for([](const Picture& p) { return !chooser_open(p); })) << report(m, name("chosen"));
     ASSERT_NO_FATAL_FAILURE(boot());
     std::string printed;

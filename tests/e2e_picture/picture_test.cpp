@@ -161,7 +161,12 @@ TEST(Screenshot, IsTheWindowReadBackWithLibpng) {
         })) << session.report(name_of_test());
     }
     ASSERT_EQ(shots.size(), 2u);
-    const Picture window = session.grab();
+    // The notice naming a shot covers the window's bottom edge for about two
+    // seconds; the shots hold the machine's picture alone, as the window
+    // shows it once the notice has gone.
+    ASSERT_TRUE(session.wait_for([&](const Picture& p) { return p == want; }))
+        << differences(session.last, want) << "\n" << session.report(name_of_test());
+    const Picture window = session.last;
     for (const std::string& name : shots) {
         EXPECT_TRUE(name.size() == std::string("orvane-YYYYMMDD-HHMMSS.png").size() ||
                     name.size() == std::string("orvane-YYYYMMDD-HHMMSS-2.png").size())

@@ -9,6 +9,7 @@
 
 #include "host/audio.h"
 #include "sam/events.h"
+#include "sam/settings.h"
 #include "sound/sound.h"
 #include "sound_measure.h"
 #include "test_support.h"
@@ -19,16 +20,16 @@ namespace {
 
 constexpr uint64_t FRAME = test::FRAME_TSTATES;
 
-struct Environment {
-    Environment(const char* sound, const std::string& wav) {
-        sound ? setenv("ORVANE_SOUND", sound, 1) : unsetenv("ORVANE_SOUND");
-        wav.empty() ? unsetenv("ORVANE_WAV") : setenv("ORVANE_WAV", wav.c_str(), 1);
+// The sound settings of a test, back to the defaults at its end.
+struct SoundSettings {
+    SoundSettings(bool sound, const std::string& wav) {
+        settings.sound = sound;
+        settings.wav = wav;
     }
-    ~Environment() {
+    ~SoundSettings() {
         audio_close();
         audio_max_speed(false);
-        unsetenv("ORVANE_SOUND");
-        unsetenv("ORVANE_WAV");
+        settings = Settings{};
     }
 };
 
@@ -47,7 +48,7 @@ void play_a_tone() {
 TEST(Audio, MuteTogglesWithANoticeAndTheRecordingHearsEverything) {
     test::TempDir dir;
     const std::string wav = dir.file("rec.wav");
-    Environment env("off", wav);
+    SoundSettings chosen(false, wav);
     ::testing::internal::CaptureStderr();
     audio_open();
     play_a_tone();
@@ -80,7 +81,7 @@ TEST(Audio, MuteTogglesWithANoticeAndTheRecordingHearsEverything) {
 
 // The sound is rendered and recorded even when it goes nowhere else.
 TEST(Audio, NoSoundDeviceIsOneLineAndTheFramesRunOn) {
-    Environment env(nullptr, "");
+    SoundSettings chosen(true, "");
     ::testing::internal::CaptureStderr();
     audio_open();
     play_a_tone();
@@ -92,7 +93,7 @@ TEST(Audio, NoSoundDeviceIsOneLineAndTheFramesRunOn) {
 }
 
 TEST(Audio, SoundOffSaysNothing) {
-    Environment env("off", "");
+    SoundSettings chosen(false, "");
     ::testing::internal::CaptureStderr();
     audio_open();
     play_a_tone();

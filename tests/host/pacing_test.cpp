@@ -1,4 +1,4 @@
-// The pace of the frames: the deadlines as numbers, ORVANE_SPEED, F4, and
+// The pace of the frames: the deadlines as numbers, the chosen speed, F4, and
 // the machine's own frames against the host's clock at real speed, set
 // against the same frames at max speed in the same test so a slow machine
 // only makes the bound wider.
@@ -17,6 +17,7 @@
 #include "sam/keyboard.h"
 #include "sam/memory.h"
 #include "sam/processor.h"
+#include "sam/settings.h"
 #include "child_process.h"
 #include "test_support.h"
 
@@ -61,28 +62,25 @@ TEST(Pace, SpeedNames) {
     }
 }
 
-// ORVANE_SPEED as the program reads it, each in a copy of the test program
-// of its own (it is read once a process).
-TEST(Pace, OrvaneSpeedChoosesTheSpeedAndABadValueIsNamed) {
-    struct Case {
-        const char* value;  // null: unset
-        Speed speed;
-        const char* message;
-    } cases[] = {{nullptr, Speed::real, ""},
-                 {"max", Speed::max, ""},
-                 {"real", Speed::real, ""},
-                 {"turbo", Speed::real, "orvane: ORVANE_SPEED=\"turbo\" is neither real nor max; using real\n"}};
-    for (const Case& c : cases) {
+// The run's first speed is the one its settings chose (--speed or
+// ORVANE_SPEED; the command line's tests take the words apart); a start
+// after that keeps the speed F4 left. Each in a copy of the test program of
+// its own, since the settings are taken once a process.
+TEST(Pace, TheSettingsChooseTheFirstSpeedAndF4TheLaterOnes) {
+    for (const bool max : {false, true}) {
+        const Speed chosen = max ? Speed::max : Speed::real, other = max ? Speed::real : Speed::max;
         const test::ChildRun r = test::run_in_child(
             [&] {
-                if (c.value) setenv("ORVANE_SPEED", c.value, 1);
-                else unsetenv("ORVANE_SPEED");
+                settings.max_speed = max;
                 pacing_start();
-                return current_speed() == c.speed ? 0 : 1;
+                if (current_speed() != chosen) return 1;
+                set_speed(other);
+                pacing_start();
+                return current_speed() == other ? 0 : 2;
             },
             false, 30);
-        EXPECT_EQ(r.result, 0) << (c.value ? c.value : "unset");
-        EXPECT_EQ(r.output, c.message);
+        EXPECT_EQ(r.result, 0) << (max ? "max" : "real");
+        EXPECT_EQ(r.output, "");
     }
 }
 

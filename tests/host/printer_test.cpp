@@ -1,5 +1,5 @@
 // The printer port stands in for the PC printer with a file named by
-// ORVANE_PRINTER (default "printer.out"): opened on the first byte, each
+// the printer setting (default "printer.out"): opened on the first byte, each
 // byte written at once, a failure told once and shown in the status.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ using Printer = test::PrinterTest;
 std::string contents(const std::string& path) { return test::read_file(path); }
 
 TEST_F(Printer, DefaultFileInCurrentDirectoryAppearsOnlyWhenSomethingIsPrinted) {
-    unsetenv("ORVANE_PRINTER");
+    settings.printer = Settings{}.printer;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path);
     biosprint(PRINTER_INIT, 0, 0);

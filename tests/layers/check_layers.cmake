@@ -7,7 +7,7 @@
 #   video    src/video/*
 #   cpu      src/cpu/*
 #   machine  src/sam/events.*, keyboard.*, pc_keys.*, ports.*, processor.*,
-#            interrupts.*, machine_bus.h, frame_run.h
+#            settings.*, interrupts.*, machine_bus.h, frame_run.h
 #   files    src/files/* (the host's files: disks, printer, recording, PNG)
 #   shell    src/sam/shell.*, face.h, frame.h, frame_loop.cpp,
 #            command_line.*, main.cpp
@@ -30,7 +30,7 @@ function(level_of path out)
     set(level sound)
   elseif(path MATCHES "^video/")
     set(level video)
-  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|interrupts|machine_bus|frame_run)\\.")
+  elseif(path MATCHES "^sam/(events|keyboard|pc_keys|ports|processor|settings|interrupts|machine_bus|frame_run)\\.")
     set(level machine)
   elseif(path MATCHES "^cpu/")
     set(level cpu)

@@ -2,16 +2,20 @@
 // directory, unreadable, and sizes around the page and RAM boundaries, up to
 // one that wraps through the RAM many times), loaded as F1 loads it; ROM
 // images that cannot be read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "files/rom_search.h"
 #include "sam/frame.h"
 #include "sam/memory.h"
 #include "test_support.h"
@@ -34,7 +38,8 @@ struct SamfileCase {
     const char* name;
     Kind kind;
     size_t size;
-    const char* message;
+    const char* message;  // on standard output, exactly
+    std::string err;      // a part of the line on standard error, DIR for the directory
 };
 
 class Samfile : public ::testing::TestWithParam<SamfileCase> {
@@ -50,12 +55,33 @@ protected:
         std::filesystem::current_path(cwd);
         test::release_machine();
     }
-    // F1's work at the next frame, with what it printed.
-    static std::string load() {
+    // F1's work at the next frame, with what it printed on standard output
+    // and on standard error.
+    static std::string load(std::string& err) {
         post_request(REQUEST_LOAD);
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         frame_work();
+        err = ::testing::internal::GetCapturedStderr();
         return ::testing::internal::GetCapturedStdout();
+    }
+    // The same in a child, whose standard error goes to a file of its own so
+    // that its output is standard output alone.
+    std::string child_err() const { return test::read_file(dir.file("stderr")); }
+    std::function<void()> err_to_file() const {
+        // Made here, writable by the copy that has given up its rights.
+        const std::string path = dir.file("stderr");
+        test::write_file(path, "");
+        chmod(path.c_str(), 0666);
+        return [path] {
+            const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+            if (fd >= 0) dup2(fd, STDERR_FILENO);
+        };
+    }
+    std::string expected_err(std::string part) const {
+        const size_t at = part.find("DIR");
+        if (at != std::string::npos) part.replace(at, 3, dir.path);
+        return part;
     }
     test::TempDir dir;
     std::filesystem::path cwd;
@@ -111,21 +137,26 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
         test::open_to_everyone(dir.path);
         // The load runs in a child without root's rights; it tells by its
         // result whether page 1 kept its bytes.
-        test::ChildRun r = test::run_unprivileged([] {
+        const auto redirect = err_to_file();
+        test::ChildRun r = test::run_unprivileged([&] {
+            redirect();
             post_request(REQUEST_LOAD);
             frame_work();
             return page_table[1]->data[0] == UNTOUCHED && page_table[1]->data[1] == UNTOUCHED ? 0 : 1;
         });
         if (!r.dropped) GTEST_SKIP() << "could not run the load as an ordinary user";
         EXPECT_EQ(r.output, c.message);
+        EXPECT_NE(child_err().find(expected_err(c.err)), std::string::npos) << child_err();
         EXPECT_EQ(r.result, c.kind == Kind::Unreadable ? 0 : 1) << r.output;
         return;
     }
     if (c.kind == Kind::Fifo) {
         // In a child, so that a load that waits for a writer fails the test
         // instead of hanging it.
+        const auto redirect = err_to_file();
         test::ChildRun r = test::run_in_child(
-            [] {
+            [&] {
+                redirect();
                 post_request(REQUEST_LOAD);
                 frame_work();
                 return page_table[1]->data[0] == UNTOUCHED ? 0 : 1;
@@ -133,10 +164,14 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
             false, 10);
         EXPECT_FALSE(r.timed_out) << "the load waited for someone to write to the pipe";
         EXPECT_EQ(r.output, c.message);
+        EXPECT_NE(child_err().find(expected_err(c.err)), std::string::npos) << child_err();
         EXPECT_EQ(r.result, 0);
         return;
     }
-    EXPECT_EQ(load(), c.message);
+    std::string err;
+    EXPECT_EQ(load(err), c.message);
+    EXPECT_NE(err.find(expected_err(c.err)), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
     EXPECT_FALSE(request_posted(REQUEST_LOAD));
     expect_ram(expected_ram(c.kind == Kind::Sized ? c.size : 0));
     // Loading goes straight into the pages: no line is marked for redrawing.
@@ -151,20 +186,26 @@ TEST_P(Samfile, LoadsOrSaysWhy) {
 // at all.
 INSTANTIATE_TEST_SUITE_P(
     Files, Samfile,
-    ::testing::Values(SamfileCase{"missing", Kind::Missing, 0, "Can't open file!\n"},
-                      SamfileCase{"directory", Kind::Directory, 0, "File loading error!\n"},
-                      SamfileCase{"unreadable", Kind::Unreadable, 100, "Can't open file!\n"},
-                      SamfileCase{"named_pipe", Kind::Fifo, 0, "File loading error!\n"},
-                      SamfileCase{"readable_as_user", Kind::AsUser, 100, ""},
-                      SamfileCase{"one_byte", Kind::Sized, 1, ""},
-                      SamfileCase{"one_page", Kind::Sized, PAGE_SIZE, ""},
-                      SamfileCase{"one_page_and_a_byte", Kind::Sized, PAGE_SIZE + 1, ""},
-                      SamfileCase{"pages_1_to_31_and_a_byte", Kind::Sized, 31 * PAGE_SIZE + 1, ""},
-                      SamfileCase{"ten_megabytes_wrap_twenty_times", Kind::Sized, 10u << 20, ""}),
+    ::testing::Values(
+        SamfileCase{"missing", Kind::Missing, 0, "Can't open file!\n",
+                    "orvane: quick-load failed: cannot open samfile in DIR: No such file or directory\n"},
+        SamfileCase{"empty", Kind::Sized, 0, "File loading error!\n",
+                    "orvane: quick-load failed: samfile in DIR is empty; nothing was loaded\n"},
+        SamfileCase{"directory", Kind::Directory, 0, "File loading error!\n",
+                    "orvane: quick-load failed: samfile in DIR is no plain file; nothing was loaded\n"},
+        SamfileCase{"unreadable", Kind::Unreadable, 100, "Can't open file!\n",
+                    "orvane: quick-load failed: cannot open samfile in DIR: Permission denied\n"},
+        SamfileCase{"named_pipe", Kind::Fifo, 0, "File loading error!\n", "samfile in DIR is no plain file"},
+        SamfileCase{"readable_as_user", Kind::AsUser, 100, "", "orvane: quick-load: 100 bytes of samfile at 32768"},
+        SamfileCase{"one_byte", Kind::Sized, 1, "", "orvane: quick-load: 1 byte of samfile at 32768 (CALL 32768)\n"},
+        SamfileCase{"one_page", Kind::Sized, PAGE_SIZE, "", "quick-load: 16384 bytes"},
+        SamfileCase{"one_page_and_a_byte", Kind::Sized, PAGE_SIZE + 1, "", "quick-load: 16385 bytes"},
+        SamfileCase{"pages_1_to_31_and_a_byte", Kind::Sized, 31 * PAGE_SIZE + 1, "", "quick-load: 507905 bytes"},
+        SamfileCase{"ten_megabytes_wrap_twenty_times", Kind::Sized, 10u << 20, "", "quick-load: 10485760 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A ROM image that is there but may not be read stops start-up as a missing
-// one does.
+// one does, and the line on standard error names it and the reason.
 struct UnreadableRomCase {
     const char* name;
     const char* unreadable;
@@ -181,10 +222,17 @@ TEST_P(UnreadableRom, IsADiskReadErrorForAnOrdinaryUser) {
     }
     ASSERT_EQ(alloc_pages(RAM_PAGES), 0);
     const std::string path = dir.path;
-    test::ChildRun r = test::run_unprivileged([&] { return load_roms(path.c_str()); });
+    test::ChildRun r = test::run_unprivileged([&] {
+        const int error = load_roms(path.c_str());
+        if (error != 0) std::fputs(rom_fault_message(path).c_str(), stdout);
+        return error;
+    });
     free_pages();
     if (!r.dropped) GTEST_SKIP() << "could not load the ROMs as an ordinary user";
     EXPECT_EQ(r.result, GetParam().unreadable ? 7 : 0) << r.output;
+    if (GetParam().unreadable) {
+        EXPECT_EQ(r.output, "cannot read the ROM file " + dir.file(GetParam().unreadable) + ": Permission denied");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableRom,

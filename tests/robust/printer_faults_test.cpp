@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "sam/settings.h"
 #include "child_process.h"
 #include "polling.h"
 #include "printer_fixture.h"
@@ -60,7 +61,7 @@ TEST_P(UnwritableDestination, IsToldOnceAndShownAsAnError) {
     }
     test::open_to_everyone(dir.path);
     test::ChildRun r = test::run_unprivileged([&] {
-        setenv("ORVANE_PRINTER", path.c_str(), 1);
+        settings.printer = path;
         biosprint(PRINTER_INIT, 0, 0);
         if ((biosprint(PRINTER_STATUS, 0, 0) & STATUS_MASK) != READY) return 1;  // untried: ready
         for (char c : std::string("hello")) biosprint(PRINTER_WRITE, c, 0);

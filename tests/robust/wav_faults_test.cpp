@@ -84,7 +84,7 @@ TEST(WavFaults, KilledWriterLeavesAPlayableFile) {
 }
 
 // A file that may not grow past 200,000 bytes (a full disk, a quota): the
-// recording stops with one line naming the file, and the file keeps what
+// recording stops with one line naming the file and the system's reason, and the file keeps what
 // was written until then, whole and playable.
 TEST(WavFaults, FullDiskEndsTheRecordingWithOneLine) {
     test::TempDir dir;
@@ -104,8 +104,8 @@ TEST(WavFaults, FullDiskEndsTheRecordingWithOneLine) {
         },
         false, 60);
     ASSERT_EQ(r.result, 0) << r.output;
-    EXPECT_EQ(r.output.find("orvane: sound recording to " + path + " stopped: "), 0u) << r.output;
-    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "one line: " << r.output;
+    EXPECT_EQ(r.output, "orvane: sound recording to " + path +
+                            " stopped: File too large; the machine runs on without recording\n");
     const test::WavFile w = test::read_wav(path);
     ASSERT_TRUE(w.ok) << w.error;
     EXPECT_GT(w.frames(), 40000u);

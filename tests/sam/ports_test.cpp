@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/printer.h"
+#include "sam/settings.h"
 #include "sam/frame_geometry.h"
 #include "sam/interrupts.h"
 #include "sam/keyboard.h"
@@ -160,13 +161,13 @@ class PrinterStrobe : public Ports, public ::testing::WithParamInterface<StrobeC
 protected:
     void SetUp() override {
         Ports::SetUp();
-        setenv("ORVANE_PRINTER", dir.file("lpt").c_str(), 1);
+        settings.printer = dir.file("lpt");
         biosprint(PRINTER_INIT, 0, 0);
         port_mirror[233] = 0;
     }
     void TearDown() override {
         biosprint(PRINTER_INIT, 0, 0);
-        unsetenv("ORVANE_PRINTER");
+        settings.printer = Settings{}.printer;
         Ports::TearDown();
     }
     test::TempDir dir;
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, PrinterStrobe,
 
 TEST_F(Ports, UnwritablePrinterReadsBusy) {
     test::TempDir dir;
-    setenv("ORVANE_PRINTER", dir.file("no/such/dir/lpt").c_str(), 1);
+    settings.printer = dir.file("no/such/dir/lpt");
     biosprint(PRINTER_INIT, 0, 0);
     port_mirror[233] = 0;
     EXPECT_EQ(port_in(233, 0), 0) << "not known to fail before anything is printed";
@@ -210,7 +211,7 @@ TEST_F(Ports, UnwritablePrinterReadsBusy) {
     EXPECT_NE(err.find("no/such/dir/lpt"), std::string::npos) << err;
     EXPECT_EQ(port_in(233, 0), 1);
     biosprint(PRINTER_INIT, 0, 0);
-    unsetenv("ORVANE_PRINTER");
+    settings.printer = Settings{}.printer;
 }
 
 // Tools and tests may run the machine with nothing on its printer port: the

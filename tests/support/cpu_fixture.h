@@ -6,6 +6,11 @@
 
 #include "cpu_bus.h"
 
+// The core's run on the test bus is compiled once, in
+// tests/cpu/core_instance.cpp, not in every test file: it is most of each
+// file's compile time.
+extern template void orvane::z80_run<orvane::cputest::TestBus>(orvane::Z80State&, orvane::cputest::TestBus&, uint64_t);
+
 namespace orvane::cputest {
 
 class CpuTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/printer.h"
+#include "sam/settings.h"
 #include "test_support.h"
 
 namespace orvane::test {
@@ -28,10 +29,10 @@ protected:
     void SetUp() override { biosprint(PRINTER_INIT, 0, 0); }
     void TearDown() override {
         biosprint(PRINTER_INIT, 0, 0);
-        unsetenv("ORVANE_PRINTER");
+        settings.printer = Settings{}.printer;
     }
     static void use(const std::string& path) {
-        setenv("ORVANE_PRINTER", path.c_str(), 1);
+        settings.printer = path;
         biosprint(PRINTER_INIT, 0, 0);
     }
     TempDir dir;

@@ -40,7 +40,7 @@ bool start_emulator(Child& program, const TempDir& dir, const std::string& rom0_
     ChildSetup setup;
     setup.directory = dir.path;
     // Silent and at the machine's own speed unless the test says otherwise.
-    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off", "ORVANE_SPEED"};
+    setup.environment = {"DISPLAY=" + display, "ORVANE_SOUND=off", "ORVANE_ROM_DIR", "ORVANE_SPEED"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     return program.start(emulator_program(), {}, setup);
 }
@@ -97,7 +97,7 @@ bool WindowSession::start(const std::vector<std::string>& environment, const std
     // appears, unless a test asks for the sound device; the machine runs at
     // its own speed unless a test asks for max.
     setup.environment = {"ORVANE_PRINTER=" + printer_file(), "ORVANE_FULLSCREEN", "ORVANE_SCALE", "ORVANE_SOUND=off",
-                         "ORVANE_WAV", "ORVANE_SPEED"};
+                         "ORVANE_WAV", "ORVANE_ROM_DIR", "ORVANE_SPEED"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     if (!program_.start(emulator_program(), arguments, setup)) {
         why_not = program_.why_not();
