@@ -105,14 +105,16 @@ idle:
 clut:
         db 00h, 11h, 22h, 7Fh, 33h, 44h, 55h, 66h, 08h, 70h, 10h, 20h, 40h, 2Eh, 4Ch, 19h
 
-IF MODE = 4
+IF MODE >= 3
 
+; Mode 4 packs two pixels a byte, high nibble first; mode 3 packs four.
 draw:
         ld hl,SCREEN
         ld d,0                  ; y
 _line:
         ld e,0                  ; i
 _byte:
+IF MODE = 4
         ld a,e
         rrca
         rrca
@@ -135,30 +137,10 @@ _byte:
         add a,d
         and 0Fh
         or b
-        ld (hl),a
-        inc hl
-        inc e
-        ld a,e
-        cp 128
-        jr nz,_byte
-        inc d
-        ld a,d
-        cp 192
-        jr nz,_line
-        ret
-
-ENDIF
-
-IF MODE = 3
-
-draw:
-        ld hl,SCREEN
-        ld d,0                  ; y
-_line:
-        ld e,0                  ; i
-_byte:
+ELSE
         ld a,e
         add a,d
+ENDIF
         ld (hl),a
         inc hl
         inc e
