@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boot_disk.h"
 #include "machine_screen.h"
 #include "polling.h"
 #include "test_support.h"
@@ -16,27 +17,12 @@
 namespace orvane::test {
 namespace {
 
-constexpr size_t SECTOR = 512;
-
-size_t mgt_offset(int track, int side, int sector) { return ((size_t(track) * 2 + side) * 10 + sector - 1) * SECTOR; }
-
 // The chooser's grey face covers much of the window.
 bool chooser_open(const Picture& p) {
     int grey = 0, all = 0;
     for (int y = 0; y < p.height; y += 8)
         for (int x = 0; x < p.width; x += 8, ++all) grey += looks_like(p.at(x, y), 56, 56, 56);
     return grey * 3 > all;
-}
-
-// The boot disk with a pattern in the sector its code reads (track 5, side
-// 1, sector 3), as a file of the session's; the pattern is returned.
-std::string make_disk(const std::string& path, std::string& disk) {
-    disk = read_file(ORVANE_BOOT_DISK);
-    std::string pattern(SECTOR, '\0');
-    for (size_t i = 0; i < SECTOR; ++i) pattern[i] = static_cast<char>((i * 37 + 11) ^ (i >> 3));
-    if (disk.size() == 819200) disk.replace(mgt_offset(5, 1, 3), SECTOR, pattern);
-    write_file(path, disk);
-    return pattern;
 }
 
 // Types into the chooser a key at a time, each once the chooser has shown
@@ -54,11 +40,6 @@ void type_into_chooser(WindowSession& m, const std::string& text) {
             return still;
         })) << "the chooser did not show '" << c << "'";
     }
-}
-
-std::string xored(std::string s) {
-    for (char& c : s) c = static_cast<char>(c ^ 0x5A);
-    return s;
 }
 
 class DiskBoot : public ::testing::Test {
@@ -93,7 +74,7 @@ protected:
 TEST_F(DiskBoot, DiskChosenWithF2BootsAndShiftF2SavesAndEjectsIt) {
     const std::string image = m.dir.file("boot.mgt");
     std::string disk;
-    const std::string pattern = make_disk(image, disk);
+    const std::string pattern = make_disk(ORVANE_BOOT_DISK, image, disk);
     ASSERT_NO_FATAL_FAILURE(start({}));
     m.press("F2");
     ASSERT_TRUE(m.wait_for(chooser_open)) << report(m, name("chooser"));

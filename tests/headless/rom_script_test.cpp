@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "boot_disk.h"
 #include "headless_session.h"
 #include "machine_screen.h"
 #include "polling.h"
@@ -62,13 +63,7 @@ TEST_F(RomScript, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     ASSERT_TRUE(run(BOOT + "shot boot.png\n")) << last_report;
     const Picture p = m.shot("boot.png");
     EXPECT_TRUE(copyright_screen(p));
-    const std::vector<TextLine> lines = read_text(p);
-    ASSERT_EQ(lines.size(), 2u) << describe(lines);
-    EXPECT_EQ(lines[0].y, 174);
-    EXPECT_EQ(lines[0].text, "   MILES GORDON TECHNOLOGY plc");
-    EXPECT_EQ(lines[1].y, 183);
-    EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
-    EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
+    expect_only_copyright_lines(read_text(p));
 }
 
 // PALETTE i,c LINE l changes entry i from the display line that l names
@@ -243,26 +238,6 @@ TEST_F(RomScript, BeepsPitchAndLengthAreInTheRecording) {
     EXPECT_LT(gap, 0.05);
 }
 
-constexpr size_t SECTOR = 512;
-
-size_t mgt_offset(int track, int side, int sector) { return ((size_t(track) * 2 + side) * 10 + sector - 1) * SECTOR; }
-
-// The boot disk with a pattern in the sector its code reads (track 5, side
-// 1, sector 3), as a file of the session's; the pattern is returned.
-std::string make_disk(const std::string& path, std::string& disk) {
-    disk = read_file(ORVANE_BOOT_DISK);
-    std::string pattern(SECTOR, '\0');
-    for (size_t i = 0; i < SECTOR; ++i) pattern[i] = static_cast<char>((i * 37 + 11) ^ (i >> 3));
-    if (disk.size() == 819200) disk.replace(mgt_offset(5, 1, 3), SECTOR, pattern);
-    write_file(path, disk);
-    return pattern;
-}
-
-std::string xored(std::string s) {
-    for (char& c : s) c = static_cast<char>(c ^ 0x5A);
-    return s;
-}
-
 // BOOT with the project's boot disk in drive 1 starts its code, which reads
 // a sector of another track and side through the ports, prints it and
 // writes a sector back: in the image file after the run, nothing else
@@ -270,7 +245,7 @@ std::string xored(std::string s) {
 TEST_F(RomScript, BootRunsTheDisksCodeWhichReadsAnotherTrackAndSidePrintsAndWrites) {
     const std::string image = m.dir.file("boot.mgt");
     std::string disk;
-    const std::string pattern = make_disk(image, disk);
+    const std::string pattern = make_disk(ORVANE_BOOT_DISK, image, disk);
     ASSERT_EQ(disk.size(), 819200u) << ORVANE_BOOT_DISK;
     ASSERT_TRUE(run(BASIC + "type BOOT\\n\nwait 150\nshot ok.png\n", {image})) << last_report;
     // The sector's bytes, then the read's and the write's error bits.
@@ -292,7 +267,7 @@ TEST_F(RomScript, BootRunsTheDisksCodeWhichReadsAnotherTrackAndSidePrintsAndWrit
 TEST_F(RomScript, WrittenDiskIsSavedWhileTheMachineRuns) {
     const std::string image = m.dir.file("boot.mgt");
     std::string disk;
-    const std::string pattern = make_disk(image, disk);
+    const std::string pattern = make_disk(ORVANE_BOOT_DISK, image, disk);
     ASSERT_TRUE(write_file(m.dir.file("script.txt"), BASIC + "type BOOT\\n\nwait 50000000\n"));
     Child program;
     ChildSetup setup;
@@ -313,7 +288,7 @@ TEST_F(RomScript, WrittenDiskIsSavedWhileTheMachineRuns) {
 TEST_F(RomScript, InsertedDiskBootsAndEjectSavesItAndEmptiesTheDrive) {
     const std::string image = m.dir.file("boot.mgt");
     std::string disk;
-    const std::string pattern = make_disk(image, disk);
+    const std::string pattern = make_disk(ORVANE_BOOT_DISK, image, disk);
     ASSERT_TRUE(run(BASIC + "insert 1 boot.mgt\ntype BOOT\\n\nwait 150\nshot ok.png\neject 1\nwait 2\n"
                             "type BOOT 1\\n\nwait 100\nshot ejected.png\n"))
         << last_report;
