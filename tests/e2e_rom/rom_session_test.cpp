@@ -37,13 +37,7 @@ protected:
 TEST_F(RomSession, BootShowsOnlyTheCopyrightLinesAtTheFootOfTheScreen) {
     // The two lines sit in the last two character rows, nine pixels apart,
     // below the ROM's rainbow (the set-up waits for both).
-    const std::vector<TextLine> lines = read_text(m.last);
-    ASSERT_EQ(lines.size(), 2u) << describe(lines);
-    EXPECT_EQ(lines[0].y, 174);
-    EXPECT_EQ(lines[0].text, "   MILES GORDON TECHNOLOGY plc");
-    EXPECT_EQ(lines[1].y, 183);
-    EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
-    EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
+    expect_only_copyright_lines(read_text(m.last));
 }
 
 class RomAtScaleOne : public RomSession {

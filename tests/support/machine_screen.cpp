@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include <gtest/gtest.h>
+
 #include "rom_font.h"
 #include "video/palette.h"
 #include "video/pixels.h"
@@ -115,6 +117,15 @@ bool copyright_lines(const Picture& picture) {
         machine |= l.text.find("1990  SAM Coup") != std::string::npos && l.text.find("512K") != std::string::npos;
     }
     return company && machine;
+}
+
+void expect_only_copyright_lines(const std::vector<TextLine>& lines) {
+    ASSERT_EQ(lines.size(), 2u) << describe(lines);
+    EXPECT_EQ(lines[0].y, 174);
+    EXPECT_EQ(lines[0].text, "   MILES GORDON TECHNOLOGY plc");
+    EXPECT_EQ(lines[1].y, 183);
+    EXPECT_NE(lines[1].text.find("1990  SAM Coup"), std::string::npos) << lines[1].text;
+    EXPECT_NE(lines[1].text.find("512K"), std::string::npos) << lines[1].text;
 }
 
 uint8_t rainbow_colour(int y) {

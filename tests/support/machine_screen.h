@@ -36,6 +36,9 @@ bool border_is(const Picture& picture, int r63, int g63, int b63);
 // in mode 4: text on a mode 3 screen is drawn at its own pitch and does not
 // read through it).
 bool copyright_lines(const Picture& picture);
+// Fails the test unless the text is the copyright lines alone, each in its
+// place: the last two character rows, nine pixels apart.
+void expect_only_copyright_lines(const std::vector<TextLine>& lines);
 // The ROM's rainbow behind the copyright lines: a line interrupt every 11
 // lines changes entry 0 (paper and border) to the next colour of BASIC's
 // first palette, and the frame interrupt sets it back to black. The colour
