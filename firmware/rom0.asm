@@ -125,7 +125,8 @@ start:
         ld a,BORDER_OFF
         out (PORT_BORDER),a
         call clear_vars
-        call load_palette
+        ld hl,palette
+        call load_clut
         ld a,HMPR_MODE3
         out (PORT_HMPR),a
         call draw_mode3_picture
@@ -172,20 +173,7 @@ _before:
         djnz _before
         ret
 
-; The 16 CLUT entries through port 248, the entry number in B.
-load_palette:
-        ld hl,palette
-        ld b,0
-        ld c,PORT_CLUT
-_next:
-        ld a,(hl)
-        out (c),a
-        inc hl
-        inc b
-        ld a,b
-        cp 16
-        jr nz,_next
-        ret
+        include "clut.asm"
 
 ; Clears the 24 KB of the picture paged in at 8000h.
 clear_picture:

@@ -79,15 +79,7 @@ start:
         ld a,SCREEN_PAGE
         out (PORT_HMPR),a
         ld hl,clut
-        ld bc,0 * 256 + PORT_CLUT
-_clut:
-        ld a,(hl)
-        out (c),a
-        inc hl
-        inc b
-        ld a,b
-        cp 16
-        jr nz,_clut
+        call load_clut
         ; Entry bits 0-2, and bit 3 as bit 5.
         ld a,BORDER_ENTRY MOD 8 + (BORDER_ENTRY / 8) * 32
         out (PORT_BORDER),a
@@ -101,6 +93,8 @@ _clut:
 idle:
         halt
         jr idle
+
+        include "clut.asm"
 
 clut:
         db 00h, 11h, 22h, 7Fh, 33h, 44h, 55h, 66h, 08h, 70h, 10h, 20h, 40h, 2Eh, 4Ch, 19h
