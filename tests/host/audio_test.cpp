@@ -43,6 +43,16 @@ void play_a_tone() {
     }
 }
 
+// What the audio says on stderr while it opens and plays the tone for five
+// frames under the settings in force.
+std::string said_over_five_frames() {
+    ::testing::internal::CaptureStderr();
+    audio_open();
+    play_a_tone();
+    for (int frame = 1; frame <= 5; ++frame) audio_frame(frame * FRAME);
+    return ::testing::internal::GetCapturedStderr();
+}
+
 // (What the speakers play while muted is tested on a sound device of the
 // test's own, in speakers_test.cpp.)
 TEST(Audio, MuteTogglesWithANoticeAndTheRecordingHearsEverything) {
@@ -82,11 +92,7 @@ TEST(Audio, MuteTogglesWithANoticeAndTheRecordingHearsEverything) {
 // The sound is rendered and recorded even when it goes nowhere else.
 TEST(Audio, NoSoundDeviceIsOneLineAndTheFramesRunOn) {
     SoundSettings chosen(true, "");
-    ::testing::internal::CaptureStderr();
-    audio_open();
-    play_a_tone();
-    for (int frame = 1; frame <= 5; ++frame) audio_frame(frame * FRAME);
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = said_over_five_frames();
     EXPECT_EQ(err.find("orvane: no sound device ("), 0u) << err;
     EXPECT_NE(err.find("); running silently\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
@@ -94,11 +100,7 @@ TEST(Audio, NoSoundDeviceIsOneLineAndTheFramesRunOn) {
 
 TEST(Audio, SoundOffSaysNothing) {
     SoundSettings chosen(false, "");
-    ::testing::internal::CaptureStderr();
-    audio_open();
-    play_a_tone();
-    for (int frame = 1; frame <= 5; ++frame) audio_frame(frame * FRAME);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(said_over_five_frames(), "");
 }
 
 }  // namespace
