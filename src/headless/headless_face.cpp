@@ -73,11 +73,10 @@ bool read_script(const std::string& name, std::string& text) {
 }  // namespace
 
 void use_headless_face() {
-    face = Face{};
-    face.reset_picture = reset_picture;
-    face.show_picture = screen_frame_end;
-    face.take_sound = take_sound;
-    face.close = wav_close;
+    // No disk chooser and no pace: the script inserts disks, and frames
+    // follow each other as fast as the host allows.
+    face = Face{.reset_picture = reset_picture, .show_picture = screen_frame_end, .take_sound = take_sound,
+                .close = wav_close};
     files_seconds = emulated_seconds;
 }
 

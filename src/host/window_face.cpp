@@ -93,16 +93,9 @@ void close_window() {
 }  // namespace
 
 void use_window_face() {
-    face = Face{};
-    face.reset_picture = reset_picture;
-    face.show_picture = show_picture;
-    face.take_sound = audio_frame;
-    face.choose_disk = choose_image_file;
-    face.pace_start = pacing_start;
-    face.pace_frame = pace;
-    face.close = close_window;
-    face.pause = audio_pause;
-    face.paused_frame = paused_frame;
+    face = Face{.reset_picture = reset_picture, .show_picture = show_picture, .take_sound = audio_frame,
+                .choose_disk = choose_image_file, .pace_start = pacing_start, .pace_frame = pace,
+                .close = close_window, .pause = audio_pause, .paused_frame = paused_frame};
 }
 
 void install_handlers() {

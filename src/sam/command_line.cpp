@@ -27,7 +27,7 @@ enum : int {
 
 // One table for getopt_long and for --help, so neither can miss an option.
 struct OptionHelp {
-    option spec;
+    option getopt;
     const char* shown;     // as --help shows it
     const char* variable;  // its environment variable
     const char* meaning;
@@ -128,7 +128,7 @@ struct Chosen {
 
 CommandLine parse_command_line(int argc, char** argv, char** environment) {
     option longs[std::size(options) + 1] = {};
-    for (size_t i = 0; i < std::size(options); ++i) longs[i] = options[i].spec;
+    for (size_t i = 0; i < std::size(options); ++i) longs[i] = options[i].getopt;
     Chosen chosen;
     bool headless = false;
     std::string script;

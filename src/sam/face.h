@@ -21,21 +21,21 @@ namespace orvane {
 struct Face {
     // The picture set up afresh, at power-on and at every reset: 0, or the
     // number of the error that ends the run.
-    int (*reset_picture)();
-    void (*show_picture)();
-    void (*take_sound)(uint64_t until);
+    int (*reset_picture)() = nullptr;
+    void (*show_picture)() = nullptr;
+    void (*take_sound)(uint64_t until) = nullptr;
     // F2 or F3: the file to put into the drive (0 or 1); false leaves the
     // drive as it is.
-    bool (*choose_disk)(int drive, std::string& path);
+    bool (*choose_disk)(int drive, std::string& path) = nullptr;
     // Before the first frame and after each frame's work.
-    void (*pace_start)();
-    void (*pace_frame)();
+    void (*pace_start)() = nullptr;
+    void (*pace_frame)() = nullptr;
     // At exit, before the machine's memory goes.
-    void (*close)();
+    void (*close)() = nullptr;
     // Pause: the machine stops or runs on; while it stands still, a frame's
     // time instead of each frame (the picture kept, the sound silent).
-    void (*pause)(bool on);
-    void (*paused_frame)();
+    void (*pause)(bool on) = nullptr;
+    void (*paused_frame)() = nullptr;
 };
 
 extern Face face;
