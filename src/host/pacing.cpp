@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "host/audio.h"
 #include "files/notice.h"
@@ -36,14 +35,6 @@ void sleep_until(int64_t when) {
 }
 
 }  // namespace
-
-bool parse_speed(const char* text, Speed& result) {
-    if (!text) return false;
-    if (std::strcmp(text, "real") == 0) result = Speed::real;
-    else if (std::strcmp(text, "max") == 0) result = Speed::max;
-    else return false;
-    return true;
-}
 
 PaceStep pace_step(int64_t deadline, int64_t now) {
     if (now - deadline > FRAME_NANOSECONDS) return {now, now + FRAME_NANOSECONDS};

@@ -20,9 +20,6 @@ enum class Speed : uint8_t { real, max };
 constexpr int64_t FRAME_NANOSECONDS = static_cast<int64_t>(T_STATES_PER_FRAME) * 1000 / 6;
 static_assert(FRAME_NANOSECONDS * 6 == static_cast<int64_t>(T_STATES_PER_FRAME) * 1000);
 
-// --speed's and ORVANE_SPEED's value: real or max; false for anything else.
-bool parse_speed(const char* text, Speed& speed);
-
 // The speed the run's settings chose (--speed, ORVANE_SPEED) at the first
 // call, the speed F4 left at later ones; the sound told of it, and the first
 // deadline one frame from now.

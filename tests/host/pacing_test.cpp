@@ -48,20 +48,6 @@ TEST(Pace, SleepsToTheDeadlineCatchesUpALittleAndGivesUpMore) {
     }
 }
 
-TEST(Pace, SpeedNames) {
-    struct Case {
-        const char* text;
-        bool ok;
-        Speed speed;
-    } cases[] = {{"real", true, Speed::real}, {"max", true, Speed::max}, {"", false, Speed::real},
-                 {"fast", false, Speed::real}, {"MAX", false, Speed::real}, {"max ", false, Speed::real}};
-    for (const Case& c : cases) {
-        Speed s = Speed::real;
-        EXPECT_EQ(parse_speed(c.text, s), c.ok) << '"' << c.text << '"';
-        EXPECT_EQ(s, c.speed) << '"' << c.text << '"';
-    }
-}
-
 // The run's first speed is the one its settings chose (--speed or
 // ORVANE_SPEED; the command line's tests take the words apart); a start
 // after that keeps the speed F4 left. Each in a copy of the test program of
