@@ -37,8 +37,4 @@ extern std::atomic<int32_t> mute_presses;
 // boundary: an odd count pauses the machine or lets it run on.
 extern std::atomic<int32_t> pause_presses;
 
-// "Now" in emulated time, the stamp of every port write the sound hears: the
-// processor's T-state counter, 6 MHz.
-uint64_t emulated_now();
-
 }  // namespace orvane

@@ -43,7 +43,7 @@ class SoundPortDecoding : public SoundPorts, public ::testing::WithParamInterfac
 
 TEST_P(SoundPortDecoding, AddressBitEightSelectsTheRegister) {
     for (const auto& [high, value] : GetParam().outs) port_out(0xFF, high, value);
-    const Stereo s = render_from(emulated_now(), 1.0);
+    const Stereo s = render_from(machine_now(), 1.0);
     const double at_440 = amplitude_at(s.left.slice(0.2, 1.0), tone_hz(3, 227));
     if (GetParam().tone)
         EXPECT_GT(at_440, 1000);
@@ -86,7 +86,7 @@ class SoundBeeperPort : public SoundPorts, public ::testing::WithParamInterface<
 // (bit 3) do not.
 TEST_P(SoundBeeperPort, BitFourOfPort254IsTheBeeper) {
     port_out(254, 0, GetParam().value);
-    const Stereo s = render_from(emulated_now(), 0.05);
+    const Stereo s = render_from(machine_now(), 0.05);
     double peak = 0;
     for (double v : s.left.samples) peak = std::max(peak, v);
     if (GetParam().heard)
